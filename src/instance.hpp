@@ -1,0 +1,51 @@
+// The instance: bins with two capacities, items with two demands, and the
+// reader of its text form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_source.hpp"
+
+struct bin_record {
+    std::int64_t capacity1;
+    std::int64_t capacity2;
+};
+
+struct item_record {
+    std::int64_t demand1;
+    std::int64_t demand2;
+};
+
+// The records of each list are held as two parallel arrays, in input order;
+// bin i and item j (1-based) are at index i-1 and j-1.
+struct instance {
+    std::int64_t bin_count;
+    std::vector<std::int64_t> capacity1;
+    std::vector<std::int64_t> capacity2;
+    std::int64_t item_count;
+    std::vector<std::int64_t> demand1;
+    std::vector<std::int64_t> demand2;
+};
+
+inline bin_record bin_at(const instance& inst, std::int64_t i) {
+    return {inst.capacity1[i - 1], inst.capacity2[i - 1]};
+}
+inline item_record item_at(const instance& inst, std::int64_t j) {
+    return {inst.demand1[j - 1], inst.demand2[j - 1]};
+}
+
+// The names of bins and items, in input order, for a caller that shows them.
+struct instance_names {
+    std::vector<std::string> bins;
+    std::vector<std::string> items;
+};
+
+// Reads one instance from src and consumes the white space after its last
+// entry; nothing beyond is read. Names are kept in *names when names is not
+// null, and skipped otherwise. On malformed input it returns false with a
+// one-line description in error, "line L: expected ..., found ...", or
+// "read error: ..." when reading failed.
+bool read_instance(byte_source& src, instance& inst, std::string& error,
+                   instance_names* names = nullptr);

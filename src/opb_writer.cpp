@@ -1,0 +1,130 @@
+#include "opb_writer.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+std::int64_t variable_count(std::int64_t n, std::int64_t m) {
+    // n*m + n, so that m+1 is never formed on its own.
+    std::int64_t product, total;
+    if (__builtin_mul_overflow(n, m, &product) || __builtin_add_overflow(product, n, &total))
+        return -1;
+    return total;
+}
+
+std::int64_t declared_constraint_count(std::int64_t n, std::int64_t m) {
+    std::int64_t sum, twice, total;
+    if (__builtin_add_overflow(n, m, &sum) || __builtin_mul_overflow(sum, 2, &twice) ||
+        __builtin_add_overflow(twice, 2, &total))
+        return -1;
+    return total;
+}
+
+std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints) {
+    static const char variable_label[] = "* #variable= ";
+    static const char constraint_label[] = " #constraint= ";
+    char* p = out;
+    std::memcpy(p, variable_label, sizeof variable_label - 1);
+    p += sizeof variable_label - 1;
+    p += format_i64(p, variables);
+    std::memcpy(p, constraint_label, sizeof constraint_label - 1);
+    p += sizeof constraint_label - 1;
+    p += format_i64(p, constraints);
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - out);
+}
+
+void open_writer(opb_writer& w, int fd) {
+    w.fd = fd;
+    w.sink = nullptr;
+    w.buffer.resize(writer_buffer_size);
+    w.used = 0;
+    w.constraint_count = 0;
+    w.error = 0;
+}
+
+void open_writer(opb_writer& w, std::string* sink) {
+    open_writer(w, -1);
+    w.sink = sink;
+}
+
+void flush_writer(opb_writer& w) {
+    const char* p = w.buffer.data();
+    std::size_t left = w.used;
+    w.used = 0;
+    if (w.sink) {
+        w.sink->append(p, left);
+        return;
+    }
+    while (left > 0 && w.error == 0) {
+        ssize_t wrote = write(w.fd, p, left);
+        if (wrote >= 0) {
+            p += wrote;
+            left -= static_cast<std::size_t>(wrote);
+        } else if (errno != EINTR) {
+            w.error = errno;
+        }
+    }
+}
+
+bool close_writer(opb_writer& w) {
+    flush_writer(w);
+    if (w.fd >= 0 && close(w.fd) != 0 && w.error == 0) w.error = errno;
+    w.fd = -1;
+    return w.error == 0;
+}
+
+std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated) {
+    char* p = out;
+    if (coefficient >= 0) *p++ = '+';
+    p += format_i64(p, coefficient);
+    *p++ = ' ';
+    if (negated) *p++ = '~';
+    *p++ = 'x';
+    return static_cast<std::size_t>(p - out);
+}
+
+void write_header(opb_writer& w, std::int64_t variables, std::int64_t constraints) {
+    w.used += format_size_line(room(w), variables, constraints);
+}
+
+void begin_objective(opb_writer& w) {
+    put_text(w, "min: ", 5);
+}
+
+void end_objective(opb_writer& w) {
+    put_text(w, ";\n", 2);
+}
+
+namespace {
+
+void write_any_term(opb_writer& w, std::int64_t coefficient, bool negated, std::int64_t variable) {
+    char* p = room(w);
+    char* start = p;
+    p += format_term_prefix(p, coefficient, negated);
+    p += format_i64(p, variable);
+    *p++ = ' ';
+    w.used += static_cast<std::size_t>(p - start);
+}
+
+} // namespace
+
+void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
+    write_any_term(w, coefficient, false, variable);
+}
+
+void write_negated_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
+    write_any_term(w, coefficient, true, variable);
+}
+
+void end_constraint(opb_writer& w, __int128 rhs) {
+    char* p = room(w);
+    char* start = p;
+    *p++ = '>';
+    *p++ = '=';
+    *p++ = ' ';
+    p += format_i128(p, rhs);
+    *p++ = ';';
+    *p++ = '\n';
+    w.used += static_cast<std::size_t>(p - start);
+    ++w.constraint_count;
+}

@@ -1,0 +1,88 @@
+// The OPB text forms, the numbering of the model's variables, and the
+// buffered writer that puts the model on its output and counts its
+// constraints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decimal.hpp"
+
+// Variable numbering for n bins and m items: the n bin variables first, then
+// the assignment variables bin by bin.
+inline std::int64_t bin_var(std::int64_t i) {
+    return i;
+}
+inline std::int64_t assign_var(std::int64_t n, std::int64_t m, std::int64_t i, std::int64_t j) {
+    return n + (i - 1) * m + j;
+}
+
+// n*(m+1) and 2*(n+m)+2 for counts n, m >= 0; -1 when the value would leave
+// the signed 64-bit range.
+std::int64_t variable_count(std::int64_t n, std::int64_t m);
+std::int64_t declared_constraint_count(std::int64_t n, std::int64_t m);
+
+// "* #variable= V #constraint= C\n" at out; returns its length.
+constexpr std::size_t max_size_line_chars = 64;
+std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints);
+
+struct opb_writer {
+    int fd;            // where full buffers go, unless sink is set
+    std::string* sink; // when not null, output is appended here instead
+    std::vector<char> buffer;
+    std::size_t used;
+    std::int64_t constraint_count;
+    int error; // errno of the first failed write or close; 0 if none
+};
+
+constexpr std::size_t writer_buffer_size = 1 << 20;
+// Room that one term, or one end of a constraint, needs at most.
+constexpr std::size_t max_term_chars = 96;
+
+void open_writer(opb_writer& w, int fd);
+void open_writer(opb_writer& w, std::string* sink);
+// Hands the buffered text on. After a failed write, output is dropped and
+// w.error keeps the first failure.
+void flush_writer(opb_writer& w);
+// Flushes and closes the descriptor; false if any write or the close failed.
+bool close_writer(opb_writer& w);
+
+// A pointer to at least max_term_chars free bytes in the buffer.
+inline char* room(opb_writer& w) {
+    if (w.buffer.size() - w.used < max_term_chars) flush_writer(w);
+    return w.buffer.data() + w.used;
+}
+
+inline void put_text(opb_writer& w, const char* text, std::size_t length) {
+    std::memcpy(room(w), text, length);
+    w.used += length;
+}
+
+// The text of a term before its index: "+4 x", "+4 ~x", "-4 ~x". A weight
+// keeps its own sign; one that is not negative gets a "+". Returns the length.
+constexpr std::size_t max_prefix_chars = max_i64_chars + 4;
+std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated);
+
+// A term whose prefix is already formatted and whose index is a counter.
+inline void put_term(opb_writer& w, const char* prefix, std::size_t prefix_length,
+                     const decimal_counter& index) {
+    char* p = room(w);
+    std::memcpy(p, prefix, prefix_length);
+    p += prefix_length;
+    std::size_t digits = counter_length(index);
+    std::memcpy(p, counter_text(index), digits);
+    p[digits] = ' ';
+    w.used += prefix_length + digits + 1;
+}
+
+void write_header(opb_writer& w, std::int64_t variables, std::int64_t constraints);
+void begin_objective(opb_writer& w);
+void end_objective(opb_writer& w);
+// "+C xV " and "+C ~xV ".
+void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
+void write_negated_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
+// ">= R;\n"; counts one constraint.
+void end_constraint(opb_writer& w, __int128 rhs);

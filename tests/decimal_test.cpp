@@ -1,0 +1,86 @@
+// Integer text and the decimal counter.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "decimal.hpp"
+
+namespace {
+
+std::string i64_text(std::int64_t v) {
+    char out[max_i64_chars];
+    return std::string(out, format_i64(out, v));
+}
+
+std::string i128_text(__int128 v) {
+    char out[max_i128_chars];
+    return std::string(out, format_i128(out, v));
+}
+
+TEST(decimal, formats_signed_64_bit_values) {
+    const struct {
+        std::int64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {-1, "-1"},
+        {-10, "-10"},
+        {1000000, "1000000"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+        {INT64_MIN + 1, "-9223372036854775807"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(i64_text(c.value), c.text);
+}
+
+TEST(decimal, agrees_with_printf_on_every_digit_count) {
+    std::mt19937_64 random(12345);
+    for (int k = 0; k < 20000; ++k) {
+        // Values of every length, positive and negative.
+        std::int64_t v = static_cast<std::int64_t>(random() >> (random() % 64));
+        if (k % 2) v = -v;
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%" PRId64, v);
+        ASSERT_EQ(i64_text(v), expected);
+    }
+}
+
+TEST(decimal, formats_sums_beyond_64_bits) {
+    const __int128 max = INT64_MAX, min = INT64_MIN;
+    EXPECT_EQ(i128_text(3 * max), "27670116110564327421");
+    EXPECT_EQ(i128_text(3 * min), "-27670116110564327424");
+    EXPECT_EQ(i128_text(max + 1), "9223372036854775808");
+    EXPECT_EQ(i128_text(min - 1), "-9223372036854775809");
+    // 10^19 and 10^38 need the zero-padded lower parts.
+    __int128 ten19 = static_cast<__int128>(10000000000000000000ull);
+    EXPECT_EQ(i128_text(ten19), "10000000000000000000");
+    EXPECT_EQ(i128_text(ten19 * ten19 + 5), "100000000000000000000000000000000000005");
+    EXPECT_EQ(i128_text(-(ten19 * 7 + 42)), "-70000000000000000042");
+    // The largest magnitude a sum of 2^63 values can reach.
+    EXPECT_EQ(i128_text(static_cast<__int128>(1) << 126), "85070591730234615865843651857942052864");
+    EXPECT_EQ(i128_text(-(static_cast<__int128>(1) << 126)),
+              "-85070591730234615865843651857942052864");
+}
+
+TEST(decimal, counter_rolls_over_every_digit_count) {
+    const std::uint64_t starts[] = {
+        0, 1, 8, 95, 990, 9990, 99995, 999999990ull, 9223372036854775800ull};
+    for (std::uint64_t start : starts) {
+        decimal_counter c;
+        counter_set(c, start);
+        for (std::uint64_t v = start; v < start + 12; ++v) {
+            ASSERT_EQ(std::string(counter_text(c), counter_length(c)), std::to_string(v));
+            counter_increment(c);
+        }
+    }
+}
+
+} // namespace

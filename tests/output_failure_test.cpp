@@ -1,0 +1,94 @@
+// Failures around the model: write errors, a reader that goes away, input
+// that never ends, memory that runs out.
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+
+namespace {
+
+const std::string bin = PACK2OPB_BIN;
+const std::string fixtures = FIXTURE_DIR;
+
+std::string bash(const std::string& script, int* status) {
+    return run_shell("bash -c '" + script + "'", status);
+}
+
+// A generated instance of n bins and m items, in a file.
+std::string instance_file(int n, int m) {
+    std::string path = temp_path("instance-" + std::to_string(n) + "x" + std::to_string(m));
+    std::string text = std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) text += "b " + std::to_string(1000 + i) + " 900\n";
+    text += std::to_string(m) + "\n";
+    for (int j = 0; j < m; ++j) text += "i " + std::to_string(j % 97) + " 3\n";
+    write_file(path, text);
+    return path;
+}
+
+TEST(output_failure, write_errors_are_reported) {
+    const std::string small = fixtures + "/complete_run.in";
+    const std::string large = instance_file(200, 2000); // a model of several buffers
+    const struct {
+        const char* name;
+        std::string command;
+        std::string reason;
+    } cases[] = {
+        {"a full device, at the final flush", bin + " < " + small + " 2>&1 >/dev/full",
+         "No space left on device"},
+        {"a full device, in the middle", bin + " < " + large + " 2>&1 >/dev/full",
+         "No space left on device"},
+        {"standard output closed", bin + " < " + small + " 2>&1 >&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        std::string err = run_shell(c.command, &status);
+        EXPECT_EQ(status, 1);
+        // The size line went out before the model; then one message.
+        std::string size_line = err.substr(0, err.find('\n') + 1);
+        EXPECT_EQ(size_line.rfind("* #variable= ", 0), 0u) << err;
+        EXPECT_EQ(err.substr(size_line.size()), "pack2opb: write error: " + c.reason + "\n");
+    }
+    std::remove(large.c_str());
+}
+
+TEST(output_failure, a_closed_pipe_ends_the_run_quietly) {
+    const std::string large = instance_file(300, 3000);
+    const std::string err_path = temp_path("pipe-err");
+    int status = 0;
+    std::string out = bash(bin + " < " + large + " 2>" + err_path +
+                               " | head -1; echo \"status ${PIPESTATUS[0]}\"",
+                           &status);
+    EXPECT_EQ(out, "* #variable= 900300 #constraint= 6602\nstatus 141\n"); // 128 + SIGPIPE
+    EXPECT_EQ(read_file(err_path), "* #variable= 900300 #constraint= 6602\n");
+    std::remove(large.c_str());
+    std::remove(err_path.c_str());
+}
+
+TEST(output_failure, endless_text_after_the_instance_is_never_read) {
+    // yes(1) never ends: the run can only finish if the reader stops after
+    // the last item.
+    int status = 0;
+    std::string out =
+        bash("{ cat " + fixtures + "/complete_run.in; yes; } | timeout 60 " + bin + " 2>/dev/null",
+             &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, read_file(fixtures + "/complete_run.opb"));
+}
+
+TEST(output_failure, running_out_of_memory_is_reported) {
+#ifdef PACK2OPB_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    // Thirty million items do not fit in 300 MB of address space.
+    int status = 0;
+    std::string out = bash("{ echo 0 30000000; yes \"i 1 1\" | head -n 30000000; } | "
+                           "(ulimit -v 300000; " +
+                               bin + " 2>&1)",
+                           &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "pack2opb: out of memory\n");
+#endif
+}
+
+} // namespace

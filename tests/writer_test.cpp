@@ -1,0 +1,52 @@
+// The OPB text forms as the writer puts them out.
+
+#include <gtest/gtest.h>
+
+#include "opb_writer.hpp"
+
+namespace {
+
+TEST(writer, text_forms) {
+    std::string out;
+    opb_writer w;
+    open_writer(w, &out);
+    write_header(w, 8, 12);
+    begin_objective(w);
+    write_term(w, 1, 1);
+    end_objective(w);
+    write_term(w, 0, 3);
+    write_negated_term(w, 0, 5);
+    write_negated_term(w, -4, 3);
+    write_term(w, INT64_MIN, INT64_MAX);
+    end_constraint(w, -1);
+    end_constraint(w, static_cast<__int128>(INT64_MAX) * 3);
+    begin_objective(w);
+    end_objective(w);
+    ASSERT_TRUE(close_writer(w));
+    EXPECT_EQ(out, "* #variable= 8 #constraint= 12\n"
+                   "min: +1 x1 ;\n"
+                   "+0 x3 +0 ~x5 -4 ~x3 -9223372036854775808 x9223372036854775807 >= -1;\n"
+                   ">= 27670116110564327421;\n"
+                   "min: ;\n");
+    EXPECT_EQ(w.constraint_count, 2);
+}
+
+TEST(writer, keeps_text_whole_across_many_buffers) {
+    // Enough terms to fill the buffer several times over; every byte must
+    // arrive once and in order.
+    std::string out;
+    opb_writer w;
+    open_writer(w, &out);
+    std::string expected;
+    for (std::int64_t k = 1; k <= 300000; ++k) {
+        write_term(w, k, k);
+        expected += "+" + std::to_string(k) + " x" + std::to_string(k) + " ";
+    }
+    end_constraint(w, 0);
+    expected += ">= 0;\n";
+    ASSERT_TRUE(close_writer(w));
+    EXPECT_GT(expected.size(), 3 * writer_buffer_size);
+    EXPECT_EQ(out, expected);
+}
+
+} // namespace
