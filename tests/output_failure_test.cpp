@@ -33,10 +33,12 @@ TEST(output_failure, write_errors_are_reported) {
         std::string command;
         std::string reason;
     } cases[] = {
+#ifdef __linux__
         {"a full device, at the final flush", bin + " < " + small + " 2>&1 >/dev/full",
          "No space left on device"},
         {"a full device, in the middle", bin + " < " + large + " 2>&1 >/dev/full",
          "No space left on device"},
+#endif
         {"standard output closed", bin + " < " + small + " 2>&1 >&-", "Bad file descriptor"},
     };
     for (const auto& c : cases) {
@@ -77,8 +79,8 @@ TEST(output_failure, endless_text_after_the_instance_is_never_read) {
 }
 
 TEST(output_failure, running_out_of_memory_is_reported) {
-#ifdef PACK2OPB_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#if defined(PACK2OPB_SANITIZED) || !defined(__linux__)
+    GTEST_SKIP() << "needs a limit on address space that the sanitizers, and macOS, do not take";
 #else
     // Thirty million items do not fit in 300 MB of address space.
     int status = 0;

@@ -1,0 +1,46 @@
+// libFuzzer target over the whole translation: any bytes go to the reader;
+// for every instance it accepts, the model is written in memory and must
+// close with the size line, counting exactly the declared constraints.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "constraints.hpp"
+#include "instance.hpp"
+#include "opb_writer.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    byte_source src;
+    source_from_memory(src, data, size);
+    instance inst;
+    std::string error;
+    if (!read_instance(src, inst, error)) {
+        // A refusal is one line that names a line or a read failure.
+        if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos)
+            __builtin_trap();
+        return 0;
+    }
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
+    const std::int64_t constraints = declared_constraint_count(inst.bin_count, inst.item_count);
+    if (variables < 0 || constraints < 0) __builtin_trap(); // every entry was present
+
+    std::string out;
+    opb_writer w;
+    open_writer(w, &out);
+    write_header(w, variables, constraints);
+    write_objective(w, inst);
+    write_coverage_constraints(w, inst);
+    write_bin_capacity_constraints(w, inst);
+    write_assignment_constraints(w, inst);
+    write_header(w, variables, w.constraint_count);
+    if (!close_writer(w)) __builtin_trap();
+
+    char line[max_size_line_chars];
+    std::size_t length = format_size_line(line, variables, constraints);
+    if (w.constraint_count != constraints || out.size() < 2 * length ||
+        std::memcmp(out.data(), line, length) != 0 ||
+        std::memcmp(out.data() + out.size() - length, line, length) != 0)
+        __builtin_trap();
+    return 0;
+}
