@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!read_instance(src, inst, error)) {
         // A refusal is one line that names a line or a read failure.
-        if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos)
-            __builtin_trap();
+        if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos) __builtin_trap();
         return 0;
     }
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);

@@ -61,6 +61,11 @@ std::size_t format_u64(char* out, std::uint64_t v) {
     return length;
 }
 
+std::size_t i64_length(std::int64_t v) {
+    return v >= 0 ? digit_count(static_cast<std::uint64_t>(v))
+                  : 1 + digit_count(0 - static_cast<std::uint64_t>(v));
+}
+
 std::size_t format_i64(char* out, std::int64_t v) {
     if (v >= 0) return format_u64(out, static_cast<std::uint64_t>(v));
     // The magnitude taken in unsigned arithmetic holds for the most negative
@@ -97,7 +102,9 @@ std::size_t format_i128(char* out, __int128 v) {
 
 void counter_set(decimal_counter& c, std::uint64_t value) {
     std::memset(c.digits, '0', sizeof c.digits);
+    c.digits[decimal_counter::width] = ' ';
     std::size_t length = digit_count(value);
     c.first = decimal_counter::width - static_cast<int>(length);
     fill_digits(c.digits + c.first, length, value);
+    c.units = static_cast<int>(value % 10);
 }

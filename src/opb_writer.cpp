@@ -1,6 +1,9 @@
 #include "opb_writer.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::int64_t variable_count(std::int64_t n, std::int64_t m) {
@@ -33,10 +36,29 @@ std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t con
     return static_cast<std::size_t>(p - out);
 }
 
+namespace {
+
+// How much to hand to write(2) at a time. A pipe takes only as much as its
+// capacity before the writer must wait for the reader; writes of that size
+// keep both sides busy (a 1 MiB write into a 64 KiB pipe made a run through a
+// pipe 1.7 times slower).
+std::size_t write_size(int fd) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return writer_buffer_size;
+    std::size_t capacity = pipe_buffer_size;
+#ifdef F_GETPIPE_SZ
+    int size = fcntl(fd, F_GETPIPE_SZ);
+    if (size > 0) capacity = static_cast<std::size_t>(size);
+#endif
+    return std::max(std::min(capacity, writer_buffer_size), 16 * max_term_chars);
+}
+
+} // namespace
+
 void open_writer(opb_writer& w, int fd) {
     w.fd = fd;
     w.sink = nullptr;
-    w.buffer.resize(writer_buffer_size);
+    w.buffer.resize(write_size(fd));
     w.used = 0;
     w.constraint_count = 0;
     w.error = 0;
@@ -83,6 +105,10 @@ std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated
     return static_cast<std::size_t>(p - out);
 }
 
+std::size_t term_prefix_length(std::int64_t coefficient, bool negated) {
+    return (coefficient >= 0) + i64_length(coefficient) + (negated ? 3 : 2);
+}
+
 void write_header(opb_writer& w, std::int64_t variables, std::int64_t constraints) {
     w.used += format_size_line(room(w), variables, constraints);
 }
@@ -116,15 +142,18 @@ void write_negated_term(opb_writer& w, std::int64_t coefficient, std::int64_t va
     write_any_term(w, coefficient, true, variable);
 }
 
-void end_constraint(opb_writer& w, __int128 rhs) {
-    char* p = room(w);
-    char* start = p;
+std::size_t format_constraint_end(char* out, __int128 rhs) {
+    char* p = out;
     *p++ = '>';
     *p++ = '=';
     *p++ = ' ';
     p += format_i128(p, rhs);
     *p++ = ';';
     *p++ = '\n';
-    w.used += static_cast<std::size_t>(p - start);
+    return static_cast<std::size_t>(p - out);
+}
+
+void end_constraint(opb_writer& w, __int128 rhs) {
+    w.used += format_constraint_end(room(w), rhs);
     ++w.constraint_count;
 }

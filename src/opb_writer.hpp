@@ -30,15 +30,17 @@ constexpr std::size_t max_size_line_chars = 64;
 std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints);
 
 struct opb_writer {
-    int fd;            // where full buffers go, unless sink is set
-    std::string* sink; // when not null, output is appended here instead
-    std::vector<char> buffer;
+    int fd;                   // where full buffers go, unless sink is set
+    std::string* sink;        // when not null, output is appended here instead
+    std::vector<char> buffer; // its size is how much goes to one write
     std::size_t used;
     std::int64_t constraint_count;
     int error; // errno of the first failed write or close; 0 if none
 };
 
 constexpr std::size_t writer_buffer_size = 1 << 20;
+// The buffer when the output is a pipe whose capacity is not known.
+constexpr std::size_t pipe_buffer_size = 64 * 1024;
 // Room that one term, or one end of a constraint, needs at most.
 constexpr std::size_t max_term_chars = 96;
 
@@ -65,17 +67,49 @@ inline void put_text(opb_writer& w, const char* text, std::size_t length) {
 // keeps its own sign; one that is not negative gets a "+". Returns the length.
 constexpr std::size_t max_prefix_chars = max_i64_chars + 4;
 std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated);
+std::size_t term_prefix_length(std::int64_t coefficient, bool negated);
 
 // A term whose prefix is already formatted and whose index is a counter.
-inline void put_term(opb_writer& w, const char* prefix, std::size_t prefix_length,
+// prefix must be readable for prefix_copy_chars bytes: the hot loops copy
+// fixed sizes and keep only the bytes that count, which the room check
+// allows for.
+constexpr std::size_t prefix_copy_chars = 32;
+static_assert(max_prefix_chars <= prefix_copy_chars, "a prefix fits its fixed copy");
+static_assert(prefix_copy_chars + decimal_counter::copy_chars <= max_term_chars,
+              "a term's fixed copies fit the room");
+
+// A run of terms written straight into the buffer. Its position is held in a
+// local record, not in the writer, so that the compiler keeps it in a
+// register: stores of text through a char pointer could otherwise change the
+// writer's fields, which would then be reloaded after every copy.
+struct term_run {
+    char* pos;
+    char* last; // the last position at which a term still fits
+};
+
+inline term_run begin_run(opb_writer& w) {
+    char* base = w.buffer.data();
+    return {base + w.used, base + w.buffer.size() - max_term_chars};
+}
+
+inline void end_run(opb_writer& w, const term_run& r) {
+    w.used = static_cast<std::size_t>(r.pos - w.buffer.data());
+}
+
+// Makes room for one more term.
+inline void run_room(opb_writer& w, term_run& r) {
+    if (r.pos > r.last) {
+        end_run(w, r);
+        flush_writer(w);
+        r = begin_run(w);
+    }
+}
+
+inline void run_term(term_run& r, const char* prefix, std::size_t prefix_length,
                      const decimal_counter& index) {
-    char* p = room(w);
-    std::memcpy(p, prefix, prefix_length);
-    p += prefix_length;
-    std::size_t digits = counter_length(index);
-    std::memcpy(p, counter_text(index), digits);
-    p[digits] = ' ';
-    w.used += prefix_length + digits + 1;
+    std::memcpy(r.pos, prefix, prefix_copy_chars);
+    r.pos += prefix_length;
+    r.pos += counter_copy(r.pos, index);
 }
 
 void write_header(opb_writer& w, std::int64_t variables, std::int64_t constraints);
@@ -86,3 +120,10 @@ void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
 void write_negated_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
 // ">= R;\n"; counts one constraint.
 void end_constraint(opb_writer& w, __int128 rhs);
+// The same text formatted once, for ends written many times over.
+constexpr std::size_t max_end_chars = max_i128_chars + 5;
+std::size_t format_constraint_end(char* out, __int128 rhs);
+inline void put_constraint_end(opb_writer& w, const char* text, std::size_t length) {
+    put_text(w, text, length);
+    ++w.constraint_count;
+}

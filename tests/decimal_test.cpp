@@ -76,8 +76,10 @@ TEST(decimal, counter_rolls_over_every_digit_count) {
     for (std::uint64_t start : starts) {
         decimal_counter c;
         counter_set(c, start);
-        for (std::uint64_t v = start; v < start + 12; ++v) {
-            ASSERT_EQ(std::string(counter_text(c), counter_length(c)), std::to_string(v));
+        for (std::uint64_t v = start; v < start + 25; ++v) {
+            char text[decimal_counter::copy_chars];
+            std::size_t length = counter_copy(text, c);
+            ASSERT_EQ(std::string(text, length), std::to_string(v) + " ");
             counter_increment(c);
         }
     }

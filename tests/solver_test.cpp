@@ -28,7 +28,7 @@ const solver solvers[] = {
 };
 
 struct answer {
-    std::string status;       // the "s" line's words
+    std::string status; // the "s" line's words
     bool has_objective = false;
     std::int64_t objective = 0; // the last "o" line
     std::set<std::int64_t> true_variables;
@@ -150,8 +150,12 @@ instance constructed_instance(std::mt19937_64& random, std::int64_t& optimum) {
     const std::int64_t spare = 1 + static_cast<std::int64_t>(random() % 3);
     const std::int64_t c1 = 20 + static_cast<std::int64_t>(random() % 80);
     const std::int64_t c2 = 20 + static_cast<std::int64_t>(random() % 80);
-    instance inst{k + spare, std::vector<std::int64_t>(k + spare, c1),
-                  std::vector<std::int64_t>(k + spare, c2), 0, {}, {}};
+    instance inst{k + spare,
+                  std::vector<std::int64_t>(k + spare, c1),
+                  std::vector<std::int64_t>(k + spare, c2),
+                  0,
+                  {},
+                  {}};
     auto split = [&](std::int64_t total, std::int64_t parts) {
         std::vector<std::int64_t> cuts{0, total};
         while (static_cast<std::int64_t>(cuts.size()) < parts + 1) {
