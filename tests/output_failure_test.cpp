@@ -17,11 +17,11 @@ std::string bash(const std::string& script, int* status) {
 // A generated instance of n bins and m items, in a file.
 std::string instance_file(int n, int m) {
     std::string path = temp_path("instance-" + std::to_string(n) + "x" + std::to_string(m));
-    std::string text = std::to_string(n) + "\n";
-    for (int i = 0; i < n; ++i) text += "b " + std::to_string(1000 + i) + " 900\n";
-    text += std::to_string(m) + "\n";
-    for (int j = 0; j < m; ++j) text += "i " + std::to_string(j % 97) + " 3\n";
-    write_file(path, text);
+    int status = 0;
+    run_shell(std::string(GEN_INSTANCE_BIN) + " " + std::to_string(n) + " " + std::to_string(m) +
+                  " > " + path,
+              &status);
+    EXPECT_EQ(status, 0);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "instance.hpp"
 #include "model_check.hpp"
@@ -71,6 +72,36 @@ TEST(property, random_instances_match_the_derived_model) {
                      std::to_string(m) + " items");
         instance inst = make_instance(n, m, random);
         expect_derived_model(inst, instance_text(inst, random));
+    }
+}
+
+// Instances from the benchmark's generator, read back here with plain
+// stream extraction.
+TEST(property, generated_instances_match_the_derived_model) {
+    const char* arguments[] = {"3 40 1", "17 9 2 0 100 0 100", "5 60 3 -50 50 -9 9",
+                               "2 5 4 9223372036854775000 9223372036854775807 "
+                               "9223372036854775000 9223372036854775807"};
+    for (const char* args : arguments) {
+        SCOPED_TRACE(args);
+        int status = 0;
+        std::string text = run_shell(std::string(GEN_INSTANCE_BIN) + " " + args, &status);
+        ASSERT_EQ(status, 0);
+        std::istringstream in(text);
+        instance inst{0, {}, {}, 0, {}, {}};
+        std::string name;
+        std::int64_t a, b;
+        in >> inst.bin_count;
+        for (std::int64_t i = 0; i < inst.bin_count && in >> name >> a >> b; ++i) {
+            inst.capacity1.push_back(a);
+            inst.capacity2.push_back(b);
+        }
+        in >> inst.item_count;
+        for (std::int64_t j = 0; j < inst.item_count && in >> name >> a >> b; ++j) {
+            inst.demand1.push_back(a);
+            inst.demand2.push_back(b);
+        }
+        ASSERT_TRUE(in) << text;
+        expect_derived_model(inst, text);
     }
 }
 
