@@ -1,6 +1,7 @@
 // End to end: models of instances whose optimum is known are solved by the
 // pseudo-Boolean solvers the model is written for, and each answer is decoded
-// back into a packing and checked against the instance.
+// back into a packing and checked against the instance, here and by
+// pack2opb-decode.
 
 #include <gtest/gtest.h>
 
@@ -199,9 +200,30 @@ instance tiny_instance(std::mt19937_64& random) {
     return inst;
 }
 
+// The decoder must take the solver's answer as it stands.
+void expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
+                    const std::string& name) {
+    const std::string instance_path = temp_path(name + ".txt");
+    write_file(instance_path, instance_text(inst));
+    run_result r = run_program(PACK2OPB_DECODE_BIN, {instance_path}, a.text);
+    std::remove(instance_path.c_str());
+    if (optimum < 0) {
+        EXPECT_EQ(r.exit_status, 3) << r.err;
+        EXPECT_EQ(r.err, "pack2opb-decode: the solver reported no solution (s UNSATISFIABLE)\n");
+        return;
+    }
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const std::string summary =
+        std::to_string(optimum) + " of " + std::to_string(inst.bin_count) + " bins used\n";
+    EXPECT_TRUE(r.out.size() >= summary.size() &&
+                r.out.compare(r.out.size() - summary.size(), summary.size(), summary) == 0)
+        << r.out;
+}
+
 void expect_solved(const solver& s, const instance& inst, std::int64_t optimum,
                    const std::string& name) {
     answer a = solve(s, inst, name);
+    expect_decoded(inst, a, optimum, std::string(s.name) + "-" + name);
     if (optimum < 0) {
         EXPECT_EQ(a.status, "UNSATISFIABLE") << a.text;
         return;
