@@ -27,12 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     opb_writer w;
     open_writer(w, &out);
-    write_header(w, variables, constraints);
-    write_objective(w, inst);
-    write_coverage_constraints(w, inst);
-    write_bin_capacity_constraints(w, inst);
-    write_assignment_constraints(w, inst);
-    write_header(w, variables, w.constraint_count);
+    write_model(w, inst, variables, constraints);
     if (!close_writer(w)) __builtin_trap();
 
     char line[max_size_line_chars];

@@ -114,3 +114,13 @@ void write_assignment_constraints(opb_writer& w, const instance& inst) {
         for (decimal_counter& c : index) counter_increment(c);
     }
 }
+
+void write_model(opb_writer& w, const instance& inst, std::int64_t variables,
+                 std::int64_t constraints) {
+    write_header(w, variables, constraints);
+    write_objective(w, inst);
+    write_coverage_constraints(w, inst);
+    write_bin_capacity_constraints(w, inst);
+    write_assignment_constraints(w, inst);
+    write_header(w, variables, w.constraint_count);
+}

@@ -21,3 +21,9 @@ void write_coverage_constraints(opb_writer& w, const instance& inst);
 void write_bin_capacity_constraints(opb_writer& w, const instance& inst);
 // Per item, at least one bin and at most one bin.
 void write_assignment_constraints(opb_writer& w, const instance& inst);
+
+// The whole model in its order: the size line, the objective, the coverage,
+// per-bin and assignment constraints, and the closing size line, which counts
+// the constraints actually written.
+void write_model(opb_writer& w, const instance& inst, std::int64_t variables,
+                 std::int64_t constraints);

@@ -67,6 +67,7 @@ void open_writer(opb_writer& w, int fd) {
 void open_writer(opb_writer& w, std::string* sink) {
     open_writer(w, -1);
     w.sink = sink;
+    w.buffer.resize(pipe_buffer_size); // text in memory needs no large writes
 }
 
 void flush_writer(opb_writer& w) {

@@ -44,15 +44,10 @@ int run() {
     std::fwrite(size_line, 1, length, stderr);
     std::fflush(stderr);
 
-    // 4-7. The model, ending with the size line again, counting what was written.
+    // 4. The model, streamed; every write and the final close are checked.
     opb_writer w;
     open_writer(w, STDOUT_FILENO);
-    write_header(w, variables, constraints);
-    write_objective(w, inst);
-    write_coverage_constraints(w, inst);
-    write_bin_capacity_constraints(w, inst);
-    write_assignment_constraints(w, inst);
-    write_header(w, variables, w.constraint_count);
+    write_model(w, inst, variables, constraints);
     if (!close_writer(w)) return fail(std::string("write error: ") + std::strerror(w.error));
     return 0;
 }

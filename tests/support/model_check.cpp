@@ -7,19 +7,13 @@
 namespace {
 
 struct cursor {
-    const std::string& line;
-    cursor(const std::string& l, std::size_t p) : line(l), pos(p) {}
-    cursor(const cursor&) = default;
-    cursor& operator=(const cursor& other) {
-        pos = other.pos;
-        return *this;
-    }
+    const std::string* line;
     std::size_t pos;
 };
 
 bool literal(cursor& c, const char* text) {
     std::size_t length = std::char_traits<char>::length(text);
-    if (c.line.compare(c.pos, length, text) != 0) return false;
+    if (c.line->compare(c.pos, length, text) != 0) return false;
     c.pos += length;
     return true;
 }
@@ -27,13 +21,13 @@ bool literal(cursor& c, const char* text) {
 // An integer: an optional sign and at least one digit; magnitudes up to 2^126.
 bool integer(cursor& c, __int128& value) {
     bool negative = false;
-    if (c.pos < c.line.size() && (c.line[c.pos] == '+' || c.line[c.pos] == '-'))
-        negative = c.line[c.pos++] == '-';
+    if (c.pos < c.line->size() && ((*c.line)[c.pos] == '+' || (*c.line)[c.pos] == '-'))
+        negative = (*c.line)[c.pos++] == '-';
     std::size_t start = c.pos;
     unsigned __int128 magnitude = 0;
-    while (c.pos < c.line.size() && c.line[c.pos] >= '0' && c.line[c.pos] <= '9') {
+    while (c.pos < c.line->size() && (*c.line)[c.pos] >= '0' && (*c.line)[c.pos] <= '9') {
         if (magnitude > (static_cast<unsigned __int128>(1) << 122)) return false;
-        magnitude = magnitude * 10 + static_cast<unsigned>(c.line[c.pos++] - '0');
+        magnitude = magnitude * 10 + static_cast<unsigned>((*c.line)[c.pos++] - '0');
     }
     if (c.pos == start) return false;
     value = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
@@ -43,7 +37,7 @@ bool integer(cursor& c, __int128& value) {
 bool unsigned_index(cursor& c, std::int64_t& value) {
     __int128 v;
     std::size_t start = c.pos;
-    if (!integer(c, v) || c.line[start] == '+' || c.line[start] == '-') return false;
+    if (!integer(c, v) || (*c.line)[start] == '+' || (*c.line)[start] == '-') return false;
     if (v < 1 || v > INT64_MAX) return false;
     value = static_cast<std::int64_t>(v);
     return true;
@@ -52,8 +46,8 @@ bool unsigned_index(cursor& c, std::int64_t& value) {
 // Terms, each "C xK " or "C ~xK ", up to the first text that is not a term.
 bool terms(cursor& c, std::vector<opb_term>& out, std::string& error) {
     for (;;) {
-        if (c.pos >= c.line.size()) return true;
-        char first = c.line[c.pos];
+        if (c.pos >= c.line->size()) return true;
+        char first = (*c.line)[c.pos];
         if (!(first == '+' || first == '-' || (first >= '0' && first <= '9'))) return true;
         cursor save = c;
         __int128 coefficient;
@@ -78,7 +72,7 @@ bool terms(cursor& c, std::vector<opb_term>& out, std::string& error) {
 }
 
 bool size_line(const std::string& line, std::int64_t& variables, std::int64_t& constraints) {
-    cursor c{line, 0};
+    cursor c{&line, 0};
     __int128 v, k;
     if (!literal(c, "* #variable= ") || !integer(c, v) || !literal(c, " #constraint= ") ||
         !integer(c, k) || c.pos != line.size())
@@ -132,7 +126,7 @@ bool parse_opb(const std::string& text, bool allow_empty, opb_model& model, std:
             if (index + 1 == lines.size()) model.closing_line = line;
             continue;
         }
-        cursor c{line, 0};
+        cursor c{&line, 0};
         std::string term_error;
         if (literal(c, "min: ")) {
             if (objective_seen || !model.rows.empty())
