@@ -1,5 +1,7 @@
 #include "answer.hpp"
 
+#include "token_text.hpp"
+
 #include <cstring>
 
 namespace {
@@ -43,22 +45,6 @@ bool parse_integer(const std::string& text, std::int64_t& value) {
     return true;
 }
 
-std::string shown(const std::string& text) {
-    std::string out = "'";
-    for (std::size_t k = 0; k < text.size() && k < 40; ++k) {
-        unsigned char c = static_cast<unsigned char>(text[k]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out + (text.size() > 40 ? "...'" : "'");
-}
-
 std::string trimmed(const std::string& text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && is_blank(text[begin])) ++begin;
@@ -81,14 +67,14 @@ bool read_answer(byte_source& src, solver_answer& answer, std::string& error) {
         if (trimmed(line).empty() || line[0] == 'c') continue;
         const char kind = line[0];
         if (line.size() > 1 && !is_blank(line[1]))
-            return fail("expected a line of kind c, s, o or v, found " + shown(line));
+            return fail("expected a line of kind c, s, o or v, found " + quoted_token(line));
         const std::string rest = trimmed(line.substr(1));
         if (kind == 's') {
             if (rest.empty()) return fail("expected a status after 's'");
             answer.status = rest;
         } else if (kind == 'o') {
             if (!parse_integer(rest, answer.objective))
-                return fail("expected an objective value after 'o', found " + shown(rest));
+                return fail("expected an objective value after 'o', found " + quoted_token(rest));
             answer.has_objective = true;
         } else if (kind == 'v') {
             answer.has_values = true;
@@ -102,13 +88,14 @@ bool read_answer(byte_source& src, solver_answer& answer, std::string& error) {
                 std::int64_t variable = 0;
                 if (name.size() < 2 || name[0] != 'x' || name[1] == '-' || name[1] == '+' ||
                     !parse_integer(name.substr(1), variable))
-                    return fail("expected a literal such as x3 or -x3, found " + shown(token));
+                    return fail("expected a literal such as x3 or -x3, found " +
+                                quoted_token(token));
                 answer.literals.push_back({variable, value, number});
                 k = end;
                 while (k < rest.size() && is_blank(rest[k])) ++k;
             }
         } else {
-            return fail("expected a line of kind c, s, o or v, found " + shown(line));
+            return fail("expected a line of kind c, s, o or v, found " + quoted_token(line));
         }
     }
     if (src.read_error != 0) {

@@ -1,5 +1,7 @@
 #include "instance.hpp"
 
+#include "token_text.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,8 +9,6 @@ namespace {
 
 // Arrays are grown as entries arrive: a count is a claim, not a promise.
 constexpr std::int64_t max_reserve = 1 << 16;
-
-constexpr std::size_t max_shown_token_bytes = 40;
 
 bool is_white(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -53,19 +53,6 @@ struct reader {
 void skip_white(reader& r) {
     int c;
     while ((c = peek_byte(r.src)) >= 0 && is_white(c)) skip_byte(r.src);
-}
-
-// Appends byte c to a token shown in a message, escaping what is not
-// printable ASCII.
-void show_byte(std::string& out, unsigned char c) {
-    if (c >= 0x20 && c < 0x7f) {
-        out += static_cast<char>(c);
-        return;
-    }
-    static const char hex[] = "0123456789abcdef";
-    out += "\\x";
-    out += hex[c >> 4];
-    out += hex[c & 15];
 }
 
 // The offending token in quotes: the bytes of it already consumed, then the
