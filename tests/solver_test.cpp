@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,6 +23,11 @@ struct solver {
     const char* name;
     const char* command; // the model's path is appended
 };
+
+// Test names and messages show the solver by name.
+void PrintTo(const solver& s, std::ostream* os) {
+    *os << s.name;
+}
 
 const solver solvers[] = {
     {"clasp", "timeout 120 clasp --time-limit=60 "},
