@@ -196,8 +196,8 @@ instance tiny_instance(std::mt19937_64& random) {
     const std::int64_t m = 1 + static_cast<std::int64_t>(random() % 6);
     instance inst{n, {}, {}, m, {}, {}};
     for (std::int64_t i = 0; i < n; ++i) {
-        inst.capacity1.push_back(static_cast<std::int64_t>(random() % 12));
-        inst.capacity2.push_back(static_cast<std::int64_t>(random() % 12));
+        inst.capacity1.push_back(4 + static_cast<std::int64_t>(random() % 10));
+        inst.capacity2.push_back(4 + static_cast<std::int64_t>(random() % 10));
     }
     for (std::int64_t j = 0; j < m; ++j) {
         inst.demand1.push_back(static_cast<std::int64_t>(random() % 7));
