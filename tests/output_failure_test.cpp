@@ -78,10 +78,10 @@ TEST(output_failure, endless_text_after_the_instance_is_never_read) {
     EXPECT_EQ(out, read_file(fixtures + "/complete_run.opb"));
 }
 
+// It needs a limit on address space, which the sanitizers (that reserve far
+// more) and macOS do not take.
+#if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
 TEST(output_failure, running_out_of_memory_is_reported) {
-#if defined(PACK2OPB_SANITIZED) || !defined(__linux__)
-    GTEST_SKIP() << "needs a limit on address space that the sanitizers, and macOS, do not take";
-#else
     // Thirty million items do not fit in 300 MB of address space.
     int status = 0;
     std::string out = bash("{ echo 0 30000000; yes \"i 1 1\" | head -n 30000000; } | "
@@ -90,7 +90,7 @@ TEST(output_failure, running_out_of_memory_is_reported) {
                            &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "pack2opb: out of memory\n");
-#endif
 }
+#endif
 
 } // namespace
