@@ -122,25 +122,13 @@ void end_objective(opb_writer& w) {
     put_text(w, ";\n", 2);
 }
 
-namespace {
-
-void write_any_term(opb_writer& w, std::int64_t coefficient, bool negated, std::int64_t variable) {
+void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
     char* p = room(w);
     char* start = p;
-    p += format_term_prefix(p, coefficient, negated);
+    p += format_term_prefix(p, coefficient, false);
     p += format_i64(p, variable);
     *p++ = ' ';
     w.used += static_cast<std::size_t>(p - start);
-}
-
-} // namespace
-
-void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
-    write_any_term(w, coefficient, false, variable);
-}
-
-void write_negated_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
-    write_any_term(w, coefficient, true, variable);
 }
 
 std::size_t format_constraint_end(char* out, __int128 rhs) {

@@ -114,9 +114,10 @@ std::string text_output(const instance& inst, const instance_names& names, const
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         const bin_content& bin = p.bins[i - 1];
         if (!listed(bin)) continue;
+        const bin_record capacity = bin_at(inst, i);
         row r{names.bins[i - 1],
-              int128_decimal(bin.load1) + "/" + std::to_string(inst.capacity1[i - 1]),
-              int128_decimal(bin.load2) + "/" + std::to_string(inst.capacity2[i - 1]),
+              int128_decimal(bin.load1) + "/" + std::to_string(capacity.capacity1),
+              int128_decimal(bin.load2) + "/" + std::to_string(capacity.capacity2),
               bin.used ? "" : "unused", ""};
         for (std::int64_t j : bin.items)
             r.items += (r.items.empty() ? "" : " ") + names.items[j - 1];
@@ -153,11 +154,12 @@ std::string json_output(const instance& inst, const instance_names& names,
         if (!listed(bin)) continue;
         nlohmann::ordered_json items = nlohmann::ordered_json::array();
         for (std::int64_t j : bin.items) items.push_back(names.items[j - 1]);
-        doc["bins"].push_back({{"name", names.bins[i - 1]},
-                               {"used", bin.used},
-                               {"loads", {exact_number(bin.load1), exact_number(bin.load2)}},
-                               {"capacities", {inst.capacity1[i - 1], inst.capacity2[i - 1]}},
-                               {"items", items}});
+        doc["bins"].push_back(
+            {{"name", names.bins[i - 1]},
+             {"used", bin.used},
+             {"loads", {exact_number(bin.load1), exact_number(bin.load2)}},
+             {"capacities", {bin_at(inst, i).capacity1, bin_at(inst, i).capacity2}},
+             {"items", items}});
     }
     // Names are arbitrary bytes: what is not UTF-8 becomes U+FFFD.
     return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

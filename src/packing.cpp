@@ -89,19 +89,21 @@ void decode_packing(const instance& inst, const instance_names& names, const sol
         if (bins.empty()) violations.push_back("item " + item + " is in no bin");
         if (bins.size() > 1)
             violations.push_back("item " + item + " is in bins " + name_list(names.bins, bins));
+        const item_record demand = item_at(inst, j);
         for (std::int64_t i : bins) {
             bin_content& bin = result.bins[i - 1];
-            bin.load1 += inst.demand1[j - 1];
-            bin.load2 += inst.demand2[j - 1];
+            bin.load1 += demand.demand1;
+            bin.load2 += demand.demand2;
             bin.items.push_back(j);
         }
     }
 
     for (std::int64_t i = 1; i <= n; ++i) {
         const bin_content& bin = result.bins[i - 1];
+        const bin_record capacity = bin_at(inst, i);
         const std::string name = quoted(names.bins[i - 1]);
-        check_loads(name, "first", bin.load1, bin.used, inst.capacity1[i - 1], violations);
-        check_loads(name, "second", bin.load2, bin.used, inst.capacity2[i - 1], violations);
+        check_loads(name, "first", bin.load1, bin.used, capacity.capacity1, violations);
+        check_loads(name, "second", bin.load2, bin.used, capacity.capacity2, violations);
     }
 
     if (answer.has_objective && answer.objective != result.bins_used)

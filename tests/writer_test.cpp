@@ -15,8 +15,14 @@ TEST(writer, text_forms) {
     write_term(w, 1, 1);
     end_objective(w);
     write_term(w, 0, 3);
-    write_negated_term(w, 0, 5);
-    write_negated_term(w, -4, 3);
+    decimal_counter index;
+    counter_set(index, 5);
+    char prefix[prefix_copy_chars] = {};
+    term_run run = begin_run(w);
+    run_term(run, prefix, format_term_prefix(prefix, 0, true), index);
+    counter_set(index, 3);
+    run_term(run, prefix, format_term_prefix(prefix, -4, true), index);
+    end_run(w, run);
     write_term(w, INT64_MIN, INT64_MAX);
     end_constraint(w, -1);
     end_constraint(w, static_cast<__int128>(INT64_MAX) * 3);
