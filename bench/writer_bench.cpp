@@ -20,12 +20,12 @@ instance make_instance(std::int64_t n, std::int64_t m) {
         return static_cast<std::int64_t>(state >> 33);
     };
     for (std::int64_t i = 0; i < n; ++i) {
-        inst.capacity1.push_back(1000 + next() % 9001);
-        inst.capacity2.push_back(1000 + next() % 9001);
+        append(inst.capacity1, 1000 + next() % 9001);
+        append(inst.capacity2, 1000 + next() % 9001);
     }
     for (std::int64_t j = 0; j < m; ++j) {
-        inst.demand1.push_back(1 + next() % 1000);
-        inst.demand2.push_back(1 + next() % 1000);
+        append(inst.demand1, 1 + next() % 1000);
+        append(inst.demand2, 1 + next() % 1000);
     }
     return inst;
 }

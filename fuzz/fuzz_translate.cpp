@@ -8,6 +8,7 @@
 
 #include "constraints.hpp"
 #include "instance.hpp"
+#include "numbering.hpp"
 #include "opb_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,9 @@
 #include "byte_source.hpp"
 
+#include "fd_wait.hpp"
+
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 void source_from_fd(byte_source& src, int fd) {
@@ -33,7 +36,14 @@ bool refill(byte_source& src) {
             src.fd = -1; // a terminal is not asked again after its end of input
             return false;
         }
-        if (errno != EINTR) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A descriptor in non-blocking mode, set by whoever shares it:
+            // wait for input and leave the mode as it is.
+            if (!wait_for(src.fd, POLLIN)) {
+                src.read_error = errno;
+                return false;
+            }
+        } else if (errno != EINTR) {
             src.read_error = errno;
             return false;
         }

@@ -5,43 +5,73 @@ namespace {
 // The term prefixes of one list of weights, formatted once: each is a length
 // byte followed by its text, packed one after another in list order, with
 // room at the end for a fixed-size copy of the last.
-std::vector<char> packed_prefixes(const std::vector<std::int64_t>& weights, bool negated) {
+std::vector<char> packed_prefixes(const weight_list& weights, bool negated) {
     // Sized exactly first, then formatted in place.
     std::size_t size = prefix_copy_chars;
-    for (std::int64_t weight : weights) size += 1 + term_prefix_length(weight, negated);
+    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
+        const std::int64_t* v = block_values(weights, k);
+        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e)
+            size += 1 + term_prefix_length(v[e], negated);
+    }
     std::vector<char> packed(size, ' ');
     char* p = packed.data();
-    for (std::int64_t weight : weights) {
-        std::size_t length = format_term_prefix(p + 1, weight, negated);
-        *p = static_cast<char>(length);
-        p += 1 + length;
+    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
+        const std::int64_t* v = block_values(weights, k);
+        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e) {
+            std::size_t length = format_term_prefix(p + 1, v[e], negated);
+            *p = static_cast<char>(length);
+            p += 1 + length;
+        }
     }
     return packed;
 }
 
-// One resource's per-bin constraints: for bin i,
+// Bin i's constraint for one resource:
 //   sum over j of demand[j] ~assign_var(i, j) + capacity[i] bin_var(i) >= total.
-void write_resource_constraints(opb_writer& w, const instance& inst,
-                                const std::vector<std::int64_t>& capacity,
-                                const std::vector<std::int64_t>& demand) {
+// The demands' prefixes come packed when many bins share them; for a single
+// bin they are formatted as they are written, which needs no memory.
+void write_bin_terms(opb_writer& w, const std::vector<char>& prefixes, std::int64_t m,
+                     decimal_counter& index) {
+    const char* p = prefixes.data();
+    term_run run = begin_run(w);
+    for (std::int64_t j = 1; j <= m; ++j) {
+        std::size_t length = static_cast<unsigned char>(*p);
+        run_room(w, run);
+        run_term(run, p + 1, length, index);
+        p += 1 + length;
+        counter_increment(index);
+    }
+    end_run(w, run);
+}
+
+void write_bin_terms(opb_writer& w, const weight_list& demand, decimal_counter& index) {
+    term_run run = begin_run(w);
+    for (std::size_t k = 0; k < demand.blocks.size(); ++k) {
+        const std::int64_t* v = block_values(demand, k);
+        for (std::int64_t e = 0, count = block_size(demand, k); e < count; ++e) {
+            run_room(w, run);
+            run.pos += format_term_prefix(run.pos, v[e], true);
+            run.pos += counter_copy(run.pos, index);
+            counter_increment(index);
+        }
+    }
+    end_run(w, run);
+}
+
+void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
+                                const weight_list& demand) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    char end[max_end_chars];
+    char end[max_end_chars] = {};
     const std::size_t end_length = format_constraint_end(end, total_weight(demand));
-    const std::vector<char> prefixes = packed_prefixes(demand, true);
+    const std::vector<char> prefixes = n > 1 ? packed_prefixes(demand, true) : std::vector<char>();
     decimal_counter index;
     for (std::int64_t i = 1; i <= n; ++i) {
         counter_set(index, static_cast<std::uint64_t>(assign_var(n, m, i, 1)));
-        const char* p = prefixes.data();
-        term_run run = begin_run(w);
-        for (std::int64_t j = 1; j <= m; ++j) {
-            std::size_t length = static_cast<unsigned char>(*p);
-            run_room(w, run);
-            run_term(run, p + 1, length, index);
-            p += 1 + length;
-            counter_increment(index);
-        }
-        end_run(w, run);
-        write_term(w, capacity[i - 1], bin_var(i));
+        if (n > 1)
+            write_bin_terms(w, prefixes, m, index);
+        else
+            write_bin_terms(w, demand, index);
+        write_term(w, weight_at(capacity, i - 1), bin_var(i));
         put_constraint_end(w, end, end_length);
     }
 }
@@ -50,11 +80,42 @@ void write_resource_constraints(opb_writer& w, const instance& inst,
 const char positive_one[prefix_copy_chars] = "+1 x";
 const char negative_one[prefix_copy_chars] = "+1 ~x";
 
+// Item j's terms over bins 1 to n, whose indices n + (i-1)m + j step by m.
+void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
+                      std::int64_t n, std::int64_t m, std::int64_t j) {
+    stepped_decimal index;
+    stepped_set(index, static_cast<std::uint64_t>(assign_var(n, m, 1, j)),
+                static_cast<std::uint64_t>(m));
+    for (std::int64_t i = 1; i <= n; ++i) {
+        if (i > 1) stepped_advance(index);
+        run_room(w, run);
+        std::memcpy(run.pos, prefix, prefix_copy_chars);
+        run.pos += prefix_length;
+        run.pos += stepped_copy(run.pos, index);
+    }
+}
+
+// The same terms from one counter per bin, each stepped by one from item to
+// item: faster while the counters are few enough to stay in cache, and far
+// larger than the instance when the bins are many.
+void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
+                      const std::vector<decimal_counter>& index) {
+    for (const decimal_counter& c : index) {
+        run_room(w, run);
+        run_term(run, prefix, prefix_length, c);
+    }
+}
+
+constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
+
 } // namespace
 
-__int128 total_weight(const std::vector<std::int64_t>& weights) {
+__int128 total_weight(const weight_list& weights) {
     __int128 sum = 0;
-    for (std::int64_t weight : weights) sum += weight;
+    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
+        const std::int64_t* v = block_values(weights, k);
+        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e) sum += v[e];
+    }
     return sum;
 }
 
@@ -74,10 +135,10 @@ void write_objective(opb_writer& w, const instance& inst) {
 
 void write_coverage_constraints(opb_writer& w, const instance& inst) {
     for (std::int64_t i = 1; i <= inst.bin_count; ++i)
-        write_term(w, inst.capacity1[i - 1], bin_var(i));
+        write_term(w, weight_at(inst.capacity1, i - 1), bin_var(i));
     end_constraint(w, total_weight(inst.demand1));
     for (std::int64_t i = 1; i <= inst.bin_count; ++i)
-        write_term(w, inst.capacity2[i - 1], bin_var(i));
+        write_term(w, weight_at(inst.capacity2, i - 1), bin_var(i));
     end_constraint(w, total_weight(inst.demand2));
 }
 
@@ -88,31 +149,28 @@ void write_bin_capacity_constraints(opb_writer& w, const instance& inst) {
 
 void write_assignment_constraints(opb_writer& w, const instance& inst) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    // Item j's placement variables are assign_var(i, j) for i = 1 to n; one
-    // counter per bin steps them all from one item to the next.
-    char at_least[max_end_chars], at_most[max_end_chars];
+    char at_least[max_end_chars] = {}, at_most[max_end_chars] = {};
     const std::size_t at_least_length = format_constraint_end(at_least, 1);
     const std::size_t at_most_length = format_constraint_end(at_most, n - 1);
-    std::vector<decimal_counter> index(static_cast<std::size_t>(n));
-    for (std::int64_t i = 1; i <= n; ++i)
+    const bool counted = n <= max_counted_bins;
+    std::vector<decimal_counter> index(static_cast<std::size_t>(counted ? n : 0));
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(index.size()); ++i)
         counter_set(index[i - 1], static_cast<std::uint64_t>(assign_var(n, m, i, 1)));
+    term_run run = begin_run(w);
     for (std::int64_t j = 1; j <= m; ++j) {
-        term_run run = begin_run(w);
-        for (const decimal_counter& c : index) {
-            run_room(w, run);
-            run_term(run, positive_one, 4, c);
-        }
-        end_run(w, run);
-        put_constraint_end(w, at_least, at_least_length);
-        run = begin_run(w);
-        for (const decimal_counter& c : index) {
-            run_room(w, run);
-            run_term(run, negative_one, 5, c);
-        }
-        end_run(w, run);
-        put_constraint_end(w, at_most, at_most_length);
+        if (counted)
+            write_item_terms(w, run, positive_one, 4, index);
+        else
+            write_item_terms(w, run, positive_one, 4, n, m, j);
+        run_constraint_end(w, run, at_least, at_least_length);
+        if (counted)
+            write_item_terms(w, run, negative_one, 5, index);
+        else
+            write_item_terms(w, run, negative_one, 5, n, m, j);
+        run_constraint_end(w, run, at_most, at_most_length);
         for (decimal_counter& c : index) counter_increment(c);
     }
+    end_run(w, run);
 }
 
 void write_model(opb_writer& w, const instance& inst, std::int64_t variables,

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "instance.hpp"
+#include "numbering.hpp"
 #include "opb_writer.hpp"
 
 // The exact sum of a list of weights; 128 bits cannot overflow for fewer than
 // 2^63 values of 64 bits.
-__int128 total_weight(const std::vector<std::int64_t>& weights);
+__int128 total_weight(const weight_list& weights);
 
 // min: the number of bins used.
 void write_objective(opb_writer& w, const instance& inst);

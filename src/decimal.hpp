@@ -12,12 +12,67 @@ constexpr std::size_t max_i64_chars = 20;
 // Longest text of a signed 128-bit value.
 constexpr std::size_t max_i128_chars = 40;
 
+inline constexpr char digit_pairs[] = "00010203040506070809"
+                                      "10111213141516171819"
+                                      "20212223242526272829"
+                                      "30313233343536373839"
+                                      "40414243444546474849"
+                                      "50515253545556575859"
+                                      "60616263646566676869"
+                                      "70717273747576777879"
+                                      "80818283848586878889"
+                                      "90919293949596979899";
+
+// Fills out[0 .. length-1] with the digits of v, which has exactly length
+// digits, two at a time from the right.
+inline void fill_digits(char* out, std::size_t length, std::uint64_t v) {
+    char* p = out + length;
+    while (v >= 100) {
+        unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        p -= 2;
+        p[0] = digit_pairs[pair];
+        p[1] = digit_pairs[pair + 1];
+    }
+    if (v >= 10) {
+        unsigned pair = static_cast<unsigned>(v) * 2;
+        p -= 2;
+        p[0] = digit_pairs[pair];
+        p[1] = digit_pairs[pair + 1];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+}
+
+// The number of decimal digits of v.
+inline std::size_t digit_count(std::uint64_t v) {
+    std::size_t n = 1;
+    for (;;) {
+        if (v < 10) return n;
+        if (v < 100) return n + 1;
+        if (v < 1000) return n + 2;
+        if (v < 10000) return n + 3;
+        v /= 10000;
+        n += 4;
+    }
+}
+
 // Each writes the plain decimal text of v at out (no terminator) and returns
 // its length. out must have room for the longest text of the type.
-std::size_t format_u64(char* out, std::uint64_t v);
+inline std::size_t format_u64(char* out, std::uint64_t v) {
+    std::size_t length = digit_count(v);
+    fill_digits(out, length, v);
+    return length;
+}
 // The length of that text, without writing it.
 std::size_t i64_length(std::int64_t v);
-std::size_t format_i64(char* out, std::int64_t v);
+inline std::size_t format_i64(char* out, std::int64_t v) {
+    if (v >= 0) return format_u64(out, static_cast<std::uint64_t>(v));
+    // The magnitude taken in unsigned arithmetic holds for the most negative
+    // value too.
+    *out = '-';
+    return 1 + format_u64(out + 1, 0 - static_cast<std::uint64_t>(v));
+}
 std::size_t format_i128(char* out, __int128 v);
 
 // A non-negative value held as its decimal digits, right-aligned in a fixed
@@ -54,4 +109,48 @@ inline std::size_t counter_copy(char* out, const decimal_counter& c) {
     std::size_t length = static_cast<std::size_t>(decimal_counter::width - c.first);
     out[length - 1] = static_cast<char>('0' + c.units);
     return length + 1;
+}
+
+// A value that grows by a fixed step, for runs of indices that are not
+// consecutive: value = high * 10^4 + low. The text of high is kept and is
+// formatted anew only when high changes, which for a step below 10^4 is once
+// in many steps; the four digits of low come from two pairs of the table.
+struct stepped_decimal {
+    static constexpr std::uint64_t low_base = 10000;
+    static constexpr std::size_t copy_chars = 16; // more than the digits of any high
+    std::uint64_t high, step_high;
+    unsigned low, step_low;
+    char high_text[copy_chars];
+    std::size_t high_length; // 0 while high is 0
+};
+
+void stepped_set(stepped_decimal& s, std::uint64_t value, std::uint64_t step);
+// Formats high anew.
+void stepped_format_high(stepped_decimal& s);
+// The text of a value below 10^4, which has no high digits; returns its length.
+std::size_t stepped_copy_low(char* out, const stepped_decimal& s);
+
+inline void stepped_advance(stepped_decimal& s) {
+    s.low += s.step_low;
+    const bool carry = s.low >= stepped_decimal::low_base;
+    if (carry) s.low -= stepped_decimal::low_base;
+    if (carry || s.step_high != 0) {
+        s.high += s.step_high + carry;
+        stepped_format_high(s);
+    }
+}
+
+// Writes the value's text and a blank at out, which must have room for
+// copy_chars + 5 bytes; returns the length of the text and the blank.
+inline std::size_t stepped_copy(char* out, const stepped_decimal& s) {
+    if (s.high_length == 0) return stepped_copy_low(out, s);
+    std::memcpy(out, s.high_text, stepped_decimal::copy_chars);
+    char* p = out + s.high_length;
+    const unsigned upper = s.low / 100 * 2, lower = s.low % 100 * 2;
+    p[0] = digit_pairs[upper];
+    p[1] = digit_pairs[upper + 1];
+    p[2] = digit_pairs[lower];
+    p[3] = digit_pairs[lower + 1];
+    p[4] = ' ';
+    return s.high_length + 5;
 }

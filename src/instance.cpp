@@ -7,9 +7,6 @@
 
 namespace {
 
-// Arrays are grown as entries arrive: a count is a claim, not a promise.
-constexpr std::int64_t max_reserve = 1 << 16;
-
 bool is_white(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -50,20 +47,31 @@ struct reader {
     std::size_t number_length;
 };
 
+// White space, counting the lines it ends, a buffer at a time.
 void skip_white(reader& r) {
-    int c;
-    while ((c = peek_byte(r.src)) >= 0 && is_white(c)) skip_byte(r.src);
+    byte_source& src = r.src;
+    do {
+        const unsigned char* p = src.pos;
+        const unsigned char* const end = src.end;
+        std::int64_t lines = 0;
+        while (p < end && is_white(*p)) lines += *p++ == '\n';
+        src.pos = p;
+        src.line += lines;
+        if (p < end) return;
+    } while (refill(src));
 }
 
 // The offending token in quotes: the bytes of it already consumed, then the
-// rest of it up to white space; at most 40 bytes of it are shown.
+// rest of it up to white space; at most 40 bytes of it are shown, and no more
+// of it is read than one byte beyond those, which tells that "..." is due. A
+// token that never ends is then refused as soon as one that is merely long.
 std::string describe_token(reader& r) {
     std::string shown = "'";
     std::size_t count = r.number_length;
     for (std::size_t k = 0; k < std::min(count, max_shown_token_bytes); ++k)
         show_byte(shown, static_cast<unsigned char>(r.number_text[k]));
     int c;
-    while ((c = peek_byte(r.src)) >= 0 && !is_white(c)) {
+    while (count <= max_shown_token_bytes && (c = peek_byte(r.src)) >= 0 && !is_white(c)) {
         if (count++ < max_shown_token_bytes) show_byte(shown, static_cast<unsigned char>(c));
         skip_byte(r.src);
     }
@@ -99,11 +107,57 @@ void consume_number_byte(reader& r, int c) {
     skip_byte(r.src);
 }
 
-// A number: an optional sign and at least one decimal digit, ending at the
-// first byte that cannot continue it. It must lie in the signed 64-bit range,
-// which is checked before each digit is taken in.
-bool read_number(reader& r, const field& f, std::int64_t& value) {
-    if (!start_token(r)) return fail_expected(r, f, "end of input");
+// Eight bytes at p, the first in the lowest byte.
+std::uint64_t load_word(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The first byte from p on that may be white space, or end: a word at a time,
+// flagging the bytes below 0x21; only a flagged byte can be white space, and
+// the lowest flag is always a true one.
+const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t word = load_word(p);
+        const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
+        if (low != 0) return p + __builtin_ctzll(low) / 8;
+    }
+    while (p<end&& * p> 0x20) ++p;
+    return p;
+}
+
+// The common number, whole within the buffer: a sign, at most 18 digits
+// (always within range) and a byte after them that ends it. Anything else is
+// left to read_number_slowly, and the source is then as it was.
+bool scan_short_number(byte_source& src, std::int64_t& value) {
+    const unsigned char* p = src.pos;
+    const unsigned char* const end = src.end;
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
+    const unsigned char* const digits = p;
+    std::uint64_t magnitude = 0;
+    unsigned digit;
+    while (p < end && (digit = static_cast<unsigned>(*p - '0')) < 10) {
+        magnitude = magnitude * 10 + digit;
+        ++p;
+    }
+    const std::ptrdiff_t length = p - digits;
+    if (p == end || length == 0 || length > 18) return false;
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    src.pos = p;
+    return true;
+}
+
+// Any number, byte by byte across buffers: an optional sign and at least one
+// decimal digit, ending at the first byte that cannot continue it. It must
+// lie in the signed 64-bit range, which is checked before each digit is taken
+// in.
+bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
     bool negative = false;
     int c = peek_byte(r.src);
     if (c == '+' || c == '-') {
@@ -127,14 +181,22 @@ bool read_number(reader& r, const field& f, std::int64_t& value) {
     return true;
 }
 
+bool read_number(reader& r, const field& f, std::int64_t& value) {
+    if (!start_token(r)) return fail_expected(r, f, "end of input");
+    return scan_short_number(r.src, value) || read_number_slowly(r, f, value);
+}
+
+// A count, read byte by byte so that a negative one can be shown as written.
 bool read_count(reader& r, const field& f, std::int64_t& count) {
-    if (!read_number(r, f, count)) return false;
+    if (!start_token(r)) return fail_expected(r, f, "end of input");
+    if (!read_number_slowly(r, f, count)) return false;
     if (count < 0)
         return fail(r, field_text(f) + " must not be negative, found " + describe_token(r));
     return true;
 }
 
-// A name: any run of bytes other than white space, of any length.
+// A name: any run of bytes other than white space, of any length; kept in
+// *keep when keep is not null.
 bool read_name(reader& r, const field& f, std::vector<std::string>* keep) {
     if (!start_token(r)) return fail_expected(r, f, "end of input");
     std::string* name = nullptr;
@@ -142,30 +204,69 @@ bool read_name(reader& r, const field& f, std::vector<std::string>* keep) {
         keep->emplace_back();
         name = &keep->back();
     }
-    int c;
-    while ((c = peek_byte(r.src)) >= 0 && !is_white(c)) {
-        if (name) *name += static_cast<char>(c);
-        skip_byte(r.src);
+    byte_source& src = r.src;
+    do {
+        const unsigned char* p = src.pos;
+        const unsigned char* const end = src.end;
+        while ((p = find_low_byte(p, end)) < end && !is_white(*p)) ++p;
+        if (name) name->append(reinterpret_cast<const char*>(src.pos), p - src.pos);
+        src.pos = p;
+        if (p < end) return true;
+    } while (refill(src));
+    return true;
+}
+
+// The common entry, whole within the buffer: white space, a name, and two
+// short numbers, each after white space, the last followed by a byte that
+// ends it. On anything else it reads nothing and returns false, and the entry
+// is read token by token instead, which also puts any fault into words.
+bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
+    byte_source& src = r.src;
+    const unsigned char* p = src.pos;
+    const unsigned char* const end = src.end;
+    std::int64_t lines = 0;
+    while (p < end && is_white(*p)) lines += *p++ == '\n';
+    if (p == end) return false;
+    while ((p = find_low_byte(p, end)) < end && !is_white(*p)) ++p; // the name
+    std::int64_t values[2];
+    for (std::int64_t& value : values) {
+        const unsigned char* start = p;
+        while (p < end && is_white(*p)) lines += *p++ == '\n';
+        if (p == start || p == end) return false;
+        const bool negative = *p == '-';
+        p += negative || *p == '+';
+        const unsigned char* const digits = p;
+        std::uint64_t magnitude = 0;
+        unsigned digit;
+        while (p < end && (digit = static_cast<unsigned>(*p - '0')) < 10) {
+            magnitude = magnitude * 10 + digit;
+            ++p;
+        }
+        if (p == end || p == digits || p - digits > 18) return false;
+        value =
+            negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     }
+    src.pos = p;
+    src.line += lines;
+    r.token_line = src.line; // numbers hold no line feed
+    v1 = values[0];
+    v2 = values[1];
     return true;
 }
 
 // One list: its count, then per entry a name and two numbers.
-bool read_entries(reader& r, list_kind list, std::int64_t& count,
-                  std::vector<std::int64_t>& values1, std::vector<std::int64_t>& values2,
-                  std::vector<std::string>* names) {
+bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& values1,
+                  weight_list& values2, std::vector<std::string>* names) {
     if (!read_count(r, {list, count_field, 0}, count)) return false;
-    std::size_t reserve = static_cast<std::size_t>(std::min(count, max_reserve));
-    values1.reserve(reserve);
-    values2.reserve(reserve);
-    if (names) names->reserve(reserve);
     for (std::int64_t k = 1; k <= count; ++k) {
         std::int64_t v1, v2;
-        if (!read_name(r, {list, name_field, k}, names)) return false;
-        if (!read_number(r, {list, first_field, k}, v1)) return false;
-        if (!read_number(r, {list, second_field, k}, v2)) return false;
-        values1.push_back(v1);
-        values2.push_back(v2);
+        if (names || !scan_entry(r, v1, v2)) {
+            if (!read_name(r, {list, name_field, k}, names)) return false;
+            if (!read_number(r, {list, first_field, k}, v1)) return false;
+            if (!read_number(r, {list, second_field, k}, v2)) return false;
+        }
+        append(values1, v1);
+        append(values2, v2);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "weight_list.hpp"
 
 struct bin_record {
     std::int64_t capacity1;
@@ -18,22 +19,22 @@ struct item_record {
     std::int64_t demand2;
 };
 
-// The records of each list are held as two parallel arrays, in input order;
-// bin i and item j (1-based) are at index i-1 and j-1.
+// The records of each list are held as two parallel lists of weights, in
+// input order; bin i and item j (1-based) are at index i-1 and j-1.
 struct instance {
-    std::int64_t bin_count;
-    std::vector<std::int64_t> capacity1;
-    std::vector<std::int64_t> capacity2;
-    std::int64_t item_count;
-    std::vector<std::int64_t> demand1;
-    std::vector<std::int64_t> demand2;
+    std::int64_t bin_count = 0;
+    weight_list capacity1;
+    weight_list capacity2;
+    std::int64_t item_count = 0;
+    weight_list demand1;
+    weight_list demand2;
 };
 
 inline bin_record bin_at(const instance& inst, std::int64_t i) {
-    return {inst.capacity1[i - 1], inst.capacity2[i - 1]};
+    return {weight_at(inst.capacity1, i - 1), weight_at(inst.capacity2, i - 1)};
 }
 inline item_record item_at(const instance& inst, std::int64_t j) {
-    return {inst.demand1[j - 1], inst.demand2[j - 1]};
+    return {weight_at(inst.demand1, j - 1), weight_at(inst.demand2, j - 1)};
 }
 
 // The names of bins and items, in input order, for a caller that shows them.

@@ -1,26 +1,13 @@
 #include "opb_writer.hpp"
 
+#include "fd_wait.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-std::int64_t variable_count(std::int64_t n, std::int64_t m) {
-    // n*m + n, so that m+1 is never formed on its own.
-    std::int64_t product, total;
-    if (__builtin_mul_overflow(n, m, &product) || __builtin_add_overflow(product, n, &total))
-        return -1;
-    return total;
-}
-
-std::int64_t declared_constraint_count(std::int64_t n, std::int64_t m) {
-    std::int64_t sum, twice, total;
-    if (__builtin_add_overflow(n, m, &sum) || __builtin_mul_overflow(sum, 2, &twice) ||
-        __builtin_add_overflow(twice, 2, &total))
-        return -1;
-    return total;
-}
 
 std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints) {
     static const char variable_label[] = "* #variable= ";
@@ -83,6 +70,8 @@ void flush_writer(opb_writer& w) {
         if (wrote >= 0) {
             p += wrote;
             left -= static_cast<std::size_t>(wrote);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait_for(w.fd, POLLOUT)) w.error = errno;
         } else if (errno != EINTR) {
             w.error = errno;
         }
@@ -94,16 +83,6 @@ bool close_writer(opb_writer& w) {
     if (w.fd >= 0 && close(w.fd) != 0 && w.error == 0) w.error = errno;
     w.fd = -1;
     return w.error == 0;
-}
-
-std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated) {
-    char* p = out;
-    if (coefficient >= 0) *p++ = '+';
-    p += format_i64(p, coefficient);
-    *p++ = ' ';
-    if (negated) *p++ = '~';
-    *p++ = 'x';
-    return static_cast<std::size_t>(p - out);
 }
 
 std::size_t term_prefix_length(std::int64_t coefficient, bool negated) {

@@ -1,6 +1,5 @@
-// The OPB text forms, the numbering of the model's variables, and the
-// buffered writer that puts the model on its output and counts its
-// constraints.
+// The OPB text forms, and the buffered writer that puts the model on its
+// output and counts its constraints.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +9,6 @@
 #include <vector>
 
 #include "decimal.hpp"
-
-// Variable numbering for n bins and m items: the n bin variables first, then
-// the assignment variables bin by bin.
-inline std::int64_t bin_var(std::int64_t i) {
-    return i;
-}
-inline std::int64_t assign_var(std::int64_t n, std::int64_t m, std::int64_t i, std::int64_t j) {
-    return n + (i - 1) * m + j;
-}
-
-// n*(m+1) and 2*(n+m)+2 for counts n, m >= 0; -1 when the value would leave
-// the signed 64-bit range.
-std::int64_t variable_count(std::int64_t n, std::int64_t m);
-std::int64_t declared_constraint_count(std::int64_t n, std::int64_t m);
 
 // "* #variable= V #constraint= C\n" at out; returns its length.
 constexpr std::size_t max_size_line_chars = 64;
@@ -66,7 +51,15 @@ inline void put_text(opb_writer& w, const char* text, std::size_t length) {
 // The text of a term before its index: "+4 x", "+4 ~x", "-4 ~x". A weight
 // keeps its own sign; one that is not negative gets a "+". Returns the length.
 constexpr std::size_t max_prefix_chars = max_i64_chars + 4;
-std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated);
+inline std::size_t format_term_prefix(char* out, std::int64_t coefficient, bool negated) {
+    char* p = out;
+    if (coefficient >= 0) *p++ = '+';
+    p += format_i64(p, coefficient);
+    *p++ = ' ';
+    if (negated) *p++ = '~';
+    *p++ = 'x';
+    return static_cast<std::size_t>(p - out);
+}
 std::size_t term_prefix_length(std::int64_t coefficient, bool negated);
 
 // A term whose prefix is already formatted and whose index is a counter.
@@ -120,10 +113,21 @@ void end_objective(opb_writer& w);
 void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
 // ">= R;\n"; counts one constraint.
 void end_constraint(opb_writer& w, __int128 rhs);
-// The same text formatted once, for ends written many times over.
-constexpr std::size_t max_end_chars = max_i128_chars + 5;
+// The same text formatted once, for ends written many times over. It is put
+// with one copy of max_end_chars bytes, so text must be that large.
+constexpr std::size_t max_end_chars = 48;
+static_assert(max_i128_chars + 5 <= max_end_chars, "the longest end fits");
+static_assert(max_end_chars <= max_term_chars, "an end's fixed copy fits the room");
 std::size_t format_constraint_end(char* out, __int128 rhs);
 inline void put_constraint_end(opb_writer& w, const char* text, std::size_t length) {
-    put_text(w, text, length);
+    std::memcpy(room(w), text, max_end_chars);
+    w.used += length;
+    ++w.constraint_count;
+}
+// The same within a run of terms, for runs of many short constraints.
+inline void run_constraint_end(opb_writer& w, term_run& r, const char* text, std::size_t length) {
+    run_room(w, r);
+    std::memcpy(r.pos, text, max_end_chars);
+    r.pos += length;
     ++w.constraint_count;
 }

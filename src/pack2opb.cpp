@@ -9,6 +9,7 @@
 
 #include "constraints.hpp"
 #include "instance.hpp"
+#include "numbering.hpp"
 #include "opb_writer.hpp"
 
 namespace {

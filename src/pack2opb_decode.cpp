@@ -13,13 +13,15 @@
 #include <fcntl.h>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "answer.hpp"
+#include "fd_wait.hpp"
 #include "instance.hpp"
-#include "opb_writer.hpp"
+#include "numbering.hpp"
 #include "packing.hpp"
 
 namespace {
@@ -172,6 +174,8 @@ bool write_all(const std::string& text) {
         ssize_t wrote = write(STDOUT_FILENO, p, left);
         if (wrote < 0) {
             if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(STDOUT_FILENO, POLLOUT))
+                continue;
             return false;
         }
         p += wrote;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "decimal.hpp"
-#include "opb_writer.hpp"
+#include "numbering.hpp"
 
 namespace {
 

@@ -85,4 +85,41 @@ TEST(decimal, counter_rolls_over_every_digit_count) {
     }
 }
 
+TEST(decimal, stepped_value_follows_its_step) {
+    const struct {
+        std::uint64_t start, step;
+    } cases[] = {
+        {1, 1},
+        {7, 3},
+        {9990, 1},
+        {5, 9999},
+        {9999, 10000},
+        {3, 10000},
+        {42, 12345},
+        {98765, 7},
+        {10003, 10000000},
+        {999999990ull, 1},
+        {123456789, 99},
+        {0, 0},
+        {4, 100000},
+        {9223372036854770000ull, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " by " + std::to_string(c.step));
+        stepped_decimal s;
+        stepped_set(s, c.start, c.step);
+        std::uint64_t v = c.start;
+        for (int k = 0; k < 3000; ++k) {
+            if (k > 0) {
+                stepped_advance(s);
+                v += c.step;
+            }
+            char text[stepped_decimal::copy_chars + 5];
+            std::size_t length = stepped_copy(text, s);
+            ASSERT_EQ(std::string(text, length), std::to_string(v) + " ") << "step " << k;
+            if (v > 9223372036854775807ull - c.step) break;
+        }
+    }
+}
+
 } // namespace

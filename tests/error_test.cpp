@@ -71,6 +71,38 @@ TEST(errors, malformed_input_gets_one_message_and_no_model) {
     }
 }
 
+TEST(errors, an_endless_bad_token_is_refused_without_reading_it_all) {
+    // Each generator would write a gigabyte with no white space; the message
+    // needs 41 bytes of it. The generator is cut off (128 + SIGPIPE) only if
+    // the program stopped reading long before the end.
+    const std::string bin = PACK2OPB_BIN;
+    const struct {
+        const char* name;
+        std::string generator;
+        std::string message;
+    } cases[] = {
+        {"NUL bytes for ever", "head -c 1000000000 /dev/zero",
+         "line 1: expected the bin count, found '" +
+             [] {
+                 std::string nul;
+                 for (int k = 0; k < 40; ++k) nul += "\\x00";
+                 return nul;
+             }() +
+             "...'"},
+        {"a count with endless digits", "yes 1 | tr -d \"\\n\" | head -c 1000000000",
+         "line 1: the bin count is out of range, found '" + std::string(40, '1') + "...'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        std::string out = run_shell("bash -c '" + c.generator + " | " + bin +
+                                        " 2>&1; echo \"${PIPESTATUS[-2]} ${PIPESTATUS[-1]}\"'",
+                                    &status);
+        // The message, then the statuses of the generator's last stage and ours.
+        EXPECT_EQ(out, "pack2opb: " + c.message + "\n141 1\n");
+    }
+}
+
 TEST(errors, unreadable_input_is_reported) {
     int status = 0;
     std::string err = run_shell(std::string(PACK2OPB_BIN) + " < / 2>&1 >/dev/null", &status);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "opb_writer.hpp"
+#include "numbering.hpp"
 
 namespace {
 

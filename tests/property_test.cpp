@@ -18,12 +18,13 @@ std::string instance_text(const instance& inst, std::mt19937_64& random) {
     auto gap = [&] { return std::string(gaps[random() % 6]); };
     std::string text = std::to_string(inst.bin_count) + "\n";
     for (std::int64_t i = 0; i < inst.bin_count; ++i)
-        text += "bin" + std::to_string(i + 1) + gap() + std::to_string(inst.capacity1[i]) + gap() +
-                std::to_string(inst.capacity2[i]) + "\n";
+        text += "bin" + std::to_string(i + 1) + gap() +
+                std::to_string(weight_at(inst.capacity1, i)) + gap() +
+                std::to_string(weight_at(inst.capacity2, i)) + "\n";
     text += std::to_string(inst.item_count) + gap();
     for (std::int64_t j = 0; j < inst.item_count; ++j)
-        text += std::to_string(j) + gap() + std::to_string(inst.demand1[j]) + gap() +
-                std::to_string(inst.demand2[j]) + "\n";
+        text += std::to_string(j) + gap() + std::to_string(weight_at(inst.demand1, j)) + gap() +
+                std::to_string(weight_at(inst.demand2, j)) + "\n";
     return text;
 }
 
@@ -42,12 +43,12 @@ instance make_instance(std::int64_t n, std::int64_t m, std::mt19937_64& random) 
         }
     };
     for (std::int64_t i = 0; i < n; ++i) {
-        inst.capacity1.push_back(weight());
-        inst.capacity2.push_back(weight());
+        append(inst.capacity1, weight());
+        append(inst.capacity2, weight());
     }
     for (std::int64_t j = 0; j < m; ++j) {
-        inst.demand1.push_back(weight());
-        inst.demand2.push_back(weight());
+        append(inst.demand1, weight());
+        append(inst.demand2, weight());
     }
     return inst;
 }
@@ -80,7 +81,12 @@ TEST(property, random_instances_match_the_derived_model) {
 TEST(property, generated_instances_match_the_derived_model) {
     const char* arguments[] = {"3 40 1", "17 9 2 0 100 0 100", "5 60 3 -50 50 -9 9",
                                "2 5 4 9223372036854775000 9223372036854775807 "
-                               "9223372036854775000 9223372036854775807"};
+                               "9223372036854775000 9223372036854775807",
+                               // many read chunks; a single bin, whose terms are formatted
+                               // as they are written
+                               "1 30000 6",
+                               // more bins than keep counters of their own
+                               "20000 3 5"};
     for (const char* args : arguments) {
         SCOPED_TRACE(args);
         int status = 0;
@@ -92,13 +98,13 @@ TEST(property, generated_instances_match_the_derived_model) {
         std::int64_t a, b;
         in >> inst.bin_count;
         for (std::int64_t i = 0; i < inst.bin_count && in >> name >> a >> b; ++i) {
-            inst.capacity1.push_back(a);
-            inst.capacity2.push_back(b);
+            append(inst.capacity1, a);
+            append(inst.capacity2, b);
         }
         in >> inst.item_count;
         for (std::int64_t j = 0; j < inst.item_count && in >> name >> a >> b; ++j) {
-            inst.demand1.push_back(a);
-            inst.demand2.push_back(b);
+            append(inst.demand1, a);
+            append(inst.demand2, b);
         }
         ASSERT_TRUE(in) << text;
         expect_derived_model(inst, text);
@@ -122,8 +128,9 @@ TEST(property, indices_gain_digits_within_lines_and_across_bins) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + " bins, " + std::to_string(c.m) + " items");
-        instance inst{c.n, std::vector<std::int64_t>(c.n, 1), std::vector<std::int64_t>(c.n, 1),
-                      c.m, std::vector<std::int64_t>(c.m, 1), std::vector<std::int64_t>(c.m, 1)};
+        const std::vector<std::int64_t> bins(c.n, 1), items(c.m, 1);
+        instance inst{c.n, weight_list_of(bins),  weight_list_of(bins),
+                      c.m, weight_list_of(items), weight_list_of(items)};
         std::mt19937_64 random(static_cast<std::uint64_t>(c.n * 100003 + c.m));
         run_result r = run_program(PACK2OPB_BIN, {}, instance_text(inst, random));
         ASSERT_EQ(r.exit_status, 0) << r.err;

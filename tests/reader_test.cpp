@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "instance.hpp"
@@ -67,11 +72,11 @@ TEST(reader, token_rules) {
         std::string error;
         ASSERT_TRUE(read_instance(src, inst, error)) << error;
         EXPECT_EQ(inst.bin_count, static_cast<std::int64_t>(c.capacity1.size()));
-        EXPECT_EQ(inst.capacity1, c.capacity1);
-        EXPECT_EQ(inst.capacity2, c.capacity2);
+        EXPECT_EQ(weight_vector(inst.capacity1), c.capacity1);
+        EXPECT_EQ(weight_vector(inst.capacity2), c.capacity2);
         EXPECT_EQ(inst.item_count, static_cast<std::int64_t>(c.demand1.size()));
-        EXPECT_EQ(inst.demand1, c.demand1);
-        EXPECT_EQ(inst.demand2, c.demand2);
+        EXPECT_EQ(weight_vector(inst.demand1), c.demand1);
+        EXPECT_EQ(weight_vector(inst.demand2), c.demand2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(src.pos), src.end - src.pos),
                   c.left_unread);
     }
@@ -88,7 +93,7 @@ TEST(reader, keeps_names_when_asked) {
     ASSERT_TRUE(read_instance(src, inst, error, &names)) << error;
     EXPECT_EQ(names.bins, (std::vector<std::string>{"first", long_name}));
     EXPECT_EQ(names.items, (std::vector<std::string>{"7", "\xe2\x82\xac"}));
-    EXPECT_EQ(inst.demand1, (std::vector<std::int64_t>{3, 4}));
+    EXPECT_EQ(weight_vector(inst.demand1), (std::vector<std::int64_t>{3, 4}));
 }
 
 TEST(reader, counts_lines_across_chunks) {
@@ -112,7 +117,81 @@ TEST(reader, a_huge_claimed_count_allocates_nothing_up_front) {
     std::string error;
     ASSERT_FALSE(read_instance(src, inst, error));
     EXPECT_EQ(error, "line 1: expected the first capacity of bin 1, found end of input");
-    EXPECT_LE(inst.capacity1.capacity(), 1u << 16);
+    // Memory follows what was read: no entry, no block.
+    EXPECT_EQ(inst.capacity1.size, 0);
+    EXPECT_TRUE(inst.capacity1.blocks.empty());
+}
+
+// Text whose tokens fall across the reader's chunks in every way: names of
+// any bytes and length, numbers with signs and runs of leading zeros, gaps of
+// every white-space byte. It ends in a bad token, so that the message tells
+// the line the reader counted.
+TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
+    std::mt19937_64 random(11);
+    auto pick = [&](std::size_t size) { return static_cast<std::size_t>(random() % size); };
+    auto gap = [&] {
+        static const char white[] = " \t\n\v\f\r";
+        std::string g(1 + pick(pick(20) == 0 ? 3000 : 4), ' ');
+        for (char& c : g) c = white[pick(6)];
+        return g;
+    };
+    auto name = [&] {
+        static const char bytes[] = "ab09+-_\x00\x01\x1f\x7f\x80\xff";
+        std::string n(1 + pick(pick(10) == 0 ? 200 : 12), 'x');
+        for (char& c : n) c = bytes[pick(sizeof bytes - 1)];
+        return n;
+    };
+    std::vector<std::int64_t> expected[4];
+    auto number = [&](std::vector<std::int64_t>& into) {
+        const std::int64_t magnitude = static_cast<std::int64_t>(random() >> (1 + pick(63)));
+        const bool negative = pick(2) == 1;
+        into.push_back(negative ? -magnitude : magnitude);
+        const std::string sign = negative ? "-" : pick(3) == 0 ? "+" : "";
+        return sign + std::string(pick(3) == 0 ? pick(30) : 0, '0') + std::to_string(magnitude);
+    };
+    const std::int64_t n = 9000, m = 11000;
+    std::string text = std::to_string(n);
+    for (std::int64_t i = 0; i < n; ++i)
+        text += gap() + name() + gap() + number(expected[0]) + gap() + number(expected[1]);
+    text += gap() + std::to_string(m);
+    for (std::int64_t j = 0; j < m; ++j)
+        text += gap() + name() + gap() + number(expected[2]) + gap() + number(expected[3]);
+    text += gap() + "2";
+    const std::int64_t last_line = 1 + std::count(text.begin(), text.end(), '\n');
+
+    const std::string path = ::testing::TempDir() + "pack2opb-chunks.txt";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    ASSERT_GT(text.size(), 20 * source_chunk_size);
+
+    for (bool from_file : {false, true}) {
+        SCOPED_TRACE(from_file ? "read in chunks" : "read in one buffer");
+        byte_source src;
+        int fd = from_file ? open(path.c_str(), O_RDONLY) : -1;
+        if (from_file)
+            source_from_fd(src, fd);
+        else
+            source_from_memory(src, text.data(), text.size());
+        // The trailing "2" reads as a second instance's bin count: read one
+        // instance, then the next one fails on its missing entries.
+        instance inst;
+        std::string error;
+        ASSERT_TRUE(read_instance(src, inst, error)) << error;
+        EXPECT_EQ(inst.bin_count, n);
+        EXPECT_EQ(weight_vector(inst.capacity1), expected[0]);
+        EXPECT_EQ(weight_vector(inst.capacity2), expected[1]);
+        EXPECT_EQ(inst.item_count, m);
+        EXPECT_EQ(weight_vector(inst.demand1), expected[2]);
+        EXPECT_EQ(weight_vector(inst.demand2), expected[3]);
+        instance next;
+        EXPECT_FALSE(read_instance(src, next, error));
+        EXPECT_EQ(error, "line " + std::to_string(last_line) +
+                             ": expected the name of bin 1, found end of input");
+        if (fd >= 0) close(fd);
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -66,12 +66,12 @@ answer parse_answer(const std::string& text) {
 std::string instance_text(const instance& inst) {
     std::string text = std::to_string(inst.bin_count) + "\n";
     for (std::int64_t i = 0; i < inst.bin_count; ++i)
-        text += "bin" + std::to_string(i + 1) + " " + std::to_string(inst.capacity1[i]) + " " +
-                std::to_string(inst.capacity2[i]) + "\n";
+        text += "bin" + std::to_string(i + 1) + " " + std::to_string(weight_at(inst.capacity1, i)) +
+                " " + std::to_string(weight_at(inst.capacity2, i)) + "\n";
     text += std::to_string(inst.item_count) + "\n";
     for (std::int64_t j = 0; j < inst.item_count; ++j)
-        text += "item" + std::to_string(j + 1) + " " + std::to_string(inst.demand1[j]) + " " +
-                std::to_string(inst.demand2[j]) + "\n";
+        text += "item" + std::to_string(j + 1) + " " + std::to_string(weight_at(inst.demand1, j)) +
+                " " + std::to_string(weight_at(inst.demand2, j)) + "\n";
     return text;
 }
 
@@ -102,8 +102,8 @@ std::string check_packing(const instance& inst, const answer& a) {
         for (std::int64_t i = 1; i <= n; ++i)
             if (a.true_variables.count(n + (i - 1) * m + j)) {
                 ++bins_holding;
-                load1[i - 1] += inst.demand1[j - 1];
-                load2[i - 1] += inst.demand2[j - 1];
+                load1[i - 1] += weight_at(inst.demand1, j - 1);
+                load2[i - 1] += weight_at(inst.demand2, j - 1);
             }
         if (bins_holding != 1)
             return "item " + std::to_string(j) + " is in " + std::to_string(bins_holding) + " bins";
@@ -112,8 +112,8 @@ std::string check_packing(const instance& inst, const answer& a) {
     for (std::int64_t i = 1; i <= n; ++i) {
         bool is_used = a.true_variables.count(i) > 0;
         used += is_used;
-        std::int64_t limit1 = is_used ? inst.capacity1[i - 1] : 0;
-        std::int64_t limit2 = is_used ? inst.capacity2[i - 1] : 0;
+        std::int64_t limit1 = is_used ? weight_at(inst.capacity1, i - 1) : 0;
+        std::int64_t limit2 = is_used ? weight_at(inst.capacity2, i - 1) : 0;
         if (load1[i - 1] > limit1 || load2[i - 1] > limit2)
             return "bin " + std::to_string(i) + " holds " + std::to_string(load1[i - 1]) + "/" +
                    std::to_string(load2[i - 1]) + (is_used ? " over capacity" : " while unused");
@@ -132,15 +132,16 @@ std::int64_t exhaustive_optimum(const instance& inst) {
     for (;;) {
         std::vector<std::int64_t> load1(n, 0), load2(n, 0);
         for (std::int64_t j = 0; j < m; ++j) {
-            load1[bin_of[j]] += inst.demand1[j];
-            load2[bin_of[j]] += inst.demand2[j];
+            load1[bin_of[j]] += weight_at(inst.demand1, j);
+            load2[bin_of[j]] += weight_at(inst.demand2, j);
         }
         std::int64_t used = 0;
         bool fits = true;
         for (std::int64_t i = 0; i < n; ++i) {
             if (load1[i] == 0 && load2[i] == 0) continue;
             ++used;
-            fits = fits && load1[i] <= inst.capacity1[i] && load2[i] <= inst.capacity2[i];
+            fits = fits && load1[i] <= weight_at(inst.capacity1, i) &&
+                   load2[i] <= weight_at(inst.capacity2, i);
         }
         if (fits && (best < 0 || used < best)) best = used;
         std::int64_t j = 0;
@@ -158,8 +159,8 @@ instance constructed_instance(std::mt19937_64& random, std::int64_t& optimum) {
     const std::int64_t c1 = 20 + static_cast<std::int64_t>(random() % 80);
     const std::int64_t c2 = 20 + static_cast<std::int64_t>(random() % 80);
     instance inst{k + spare,
-                  std::vector<std::int64_t>(k + spare, c1),
-                  std::vector<std::int64_t>(k + spare, c2),
+                  weight_list_of(std::vector<std::int64_t>(k + spare, c1)),
+                  weight_list_of(std::vector<std::int64_t>(k + spare, c2)),
                   0,
                   {},
                   {}};
@@ -183,8 +184,8 @@ instance constructed_instance(std::mt19937_64& random, std::int64_t& optimum) {
     }
     std::shuffle(items.begin(), items.end(), random);
     for (const auto& item : items) {
-        inst.demand1.push_back(item.first);
-        inst.demand2.push_back(item.second);
+        append(inst.demand1, item.first);
+        append(inst.demand2, item.second);
     }
     inst.item_count = static_cast<std::int64_t>(items.size());
     optimum = k;
@@ -196,12 +197,12 @@ instance tiny_instance(std::mt19937_64& random) {
     const std::int64_t m = 1 + static_cast<std::int64_t>(random() % 6);
     instance inst{n, {}, {}, m, {}, {}};
     for (std::int64_t i = 0; i < n; ++i) {
-        inst.capacity1.push_back(4 + static_cast<std::int64_t>(random() % 10));
-        inst.capacity2.push_back(4 + static_cast<std::int64_t>(random() % 10));
+        append(inst.capacity1, 4 + static_cast<std::int64_t>(random() % 10));
+        append(inst.capacity2, 4 + static_cast<std::int64_t>(random() % 10));
     }
     for (std::int64_t j = 0; j < m; ++j) {
-        inst.demand1.push_back(static_cast<std::int64_t>(random() % 7));
-        inst.demand2.push_back(static_cast<std::int64_t>(random() % 7));
+        append(inst.demand1, static_cast<std::int64_t>(random() % 7));
+        append(inst.demand2, static_cast<std::int64_t>(random() % 7));
     }
     return inst;
 }
@@ -280,7 +281,8 @@ TEST_P(solvers_test, agrees_with_exhaustive_search_on_tiny_instances) {
 
 TEST_P(solvers_test, an_item_larger_than_every_bin_has_no_packing) {
     // The second demand of item2 exceeds every bin's second capacity.
-    instance inst{2, {10, 10}, {5, 6}, 2, {1, 1}, {1, 7}};
+    instance inst{2, weight_list_of({10, 10}), weight_list_of({5, 6}),
+                  2, weight_list_of({1, 1}),   weight_list_of({1, 7})};
     ASSERT_EQ(exhaustive_optimum(inst), -1);
     expect_solved(GetParam(), inst, -1, "too-large");
 }

@@ -194,11 +194,11 @@ std::string check_model(const instance& inst, const std::string& text) {
     // Totals, summed wide.
     __int128 total[2] = {0, 0};
     for (std::int64_t j = 0; j < m; ++j) {
-        total[0] += inst.demand1[j];
-        total[1] += inst.demand2[j];
+        total[0] += weight_at(inst.demand1, j);
+        total[1] += weight_at(inst.demand2, j);
     }
-    const std::vector<std::int64_t>* capacity[2] = {&inst.capacity1, &inst.capacity2};
-    const std::vector<std::int64_t>* demand[2] = {&inst.demand1, &inst.demand2};
+    const weight_list* capacity[2] = {&inst.capacity1, &inst.capacity2};
+    const weight_list* demand[2] = {&inst.demand1, &inst.demand2};
 
     std::vector<opb_term> expected;
     for (std::int64_t i = 1; i <= n; ++i) expected.push_back({1, false, i});
@@ -216,7 +216,8 @@ std::string check_model(const instance& inst, const std::string& text) {
     };
     for (int r = 0; r < 2; ++r) {
         expected.clear();
-        for (std::int64_t i = 1; i <= n; ++i) expected.push_back({(*capacity[r])[i - 1], false, i});
+        for (std::int64_t i = 1; i <= n; ++i)
+            expected.push_back({weight_at(*capacity[r], i - 1), false, i});
         diff = next("coverage " + std::to_string(r + 1), expected, total[r]);
         if (!diff.empty()) return diff;
     }
@@ -224,8 +225,8 @@ std::string check_model(const instance& inst, const std::string& text) {
         for (std::int64_t i = 1; i <= n; ++i) {
             expected.clear();
             for (std::int64_t j = 1; j <= m; ++j)
-                expected.push_back({(*demand[r])[j - 1], true, n + (i - 1) * m + j});
-            expected.push_back({(*capacity[r])[i - 1], false, i});
+                expected.push_back({weight_at(*demand[r], j - 1), true, n + (i - 1) * m + j});
+            expected.push_back({weight_at(*capacity[r], i - 1), false, i});
             diff = next("bin " + std::to_string(i) + " resource " + std::to_string(r + 1), expected,
                         total[r]);
             if (!diff.empty()) return diff;
