@@ -1,10 +1,13 @@
 // pack2opb-decode: reads an instance and a pseudo-Boolean solver's answer to
 // its model, checks the answer against the instance, and prints the packing
-// by name.
+// by name, as text, JSON or an SVG drawing, with what the capacities alone
+// say of the fewest bins possible. A claim that there is no solution gets a
+// second opinion from first fit.
 //
 // Exit status: 0 a valid packing was printed; 1 the answer violates the
-// instance or is malformed; 2 usage errors, unreadable files, a malformed
-// instance; 3 the solver reported no solution.
+// instance or is malformed, or claims no solution where the decoder found
+// one; 2 usage errors, unreadable files, a malformed instance; 3 the solver
+// reported no solution.
 
 #include <algorithm>
 #include <cerrno>
@@ -19,28 +22,35 @@
 #include <vector>
 
 #include "answer.hpp"
+#include "bound.hpp"
 #include "fd_wait.hpp"
+#include "first_fit.hpp"
 #include "instance.hpp"
 #include "numbering.hpp"
 #include "packing.hpp"
+#include "svg.hpp"
 
 namespace {
 
-const char usage[] = "usage: pack2opb-decode [--json] INSTANCE [ANSWER]";
+const char usage[] = "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]";
 
 const char help[] =
-    "usage: pack2opb-decode [--json] INSTANCE [ANSWER]\n"
+    "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n"
     "\n"
     "Reads INSTANCE, the instance that pack2opb translated, and ANSWER, a solver's\n"
     "output for the model (standard input when absent or \"-\"); checks the answer\n"
-    "against the instance and prints, for every bin used, its loads and items.\n"
+    "against the instance and prints, for every bin used, its loads and items, and\n"
+    "the capacity bound: the fewest bins that any packing can use. When the solver\n"
+    "reports no solution, first fit looks for a packing all the same.\n"
     "\n"
     "  --json   print one JSON document instead of text\n"
+    "  --svg    draw the packing as one SVG document instead of text\n"
     "  --help   print this help and exit\n"
     "\n"
     "Exit status: 0 a valid packing was printed; 1 the answer violates the\n"
-    "instance or is malformed; 2 usage error, unreadable file or malformed\n"
-    "instance; 3 the solver reported no solution.\n";
+    "instance or is malformed, or it reports no solution where first fit found\n"
+    "one; 2 usage error, unreadable file or malformed instance; 3 the solver\n"
+    "reported no solution.\n";
 
 enum exit_status { valid = 0, invalid_answer = 1, usage_error = 2, no_solution = 3 };
 
@@ -52,6 +62,7 @@ int fail(int status, const std::string& message) {
 
 struct options {
     bool json = false;
+    bool svg = false;
     std::string instance_path;
     std::string answer_path = "-";
 };
@@ -66,6 +77,8 @@ bool parse_arguments(int argc, char** argv, options& opt, bool& help_asked, std:
             options_end = true;
         } else if (!options_end && arg == "--json") {
             opt.json = true;
+        } else if (!options_end && arg == "--svg") {
+            opt.svg = true;
         } else if (!options_end && arg == "--help") {
             help_asked = true;
             return true;
@@ -75,6 +88,10 @@ bool parse_arguments(int argc, char** argv, options& opt, bool& help_asked, std:
         } else {
             operands.push_back(arg);
         }
+    }
+    if (opt.json && opt.svg) {
+        error = std::string("--json and --svg cannot be given together; ") + usage;
+        return false;
     }
     if (operands.empty()) {
         error = std::string("no INSTANCE given; ") + usage;
@@ -107,7 +124,18 @@ bool listed(const bin_content& bin) {
     return bin.used || !bin.items.empty();
 }
 
-std::string text_output(const instance& inst, const instance_names& names, const packing& p) {
+// "2 of 3 bins used, the fewest possible: the capacity bound is 2", or
+// "4 of 6 bins used; the capacity bound is 3".
+std::string summary(const instance& inst, const packing& p, const capacity_bound& bound) {
+    return std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used" +
+           (p.bins_used == bound.bins ? ", the fewest possible:" : ";") +
+           " the capacity bound is " + std::to_string(bound.bins);
+}
+
+const char found_note[] = "found by pack2opb-decode; the solver reported no solution";
+
+std::string text_output(const instance& inst, const instance_names& names, const packing& p,
+                        const capacity_bound& bound, bool found_here) {
     struct row {
         std::string name, first, second, marker, items;
     };
@@ -137,19 +165,24 @@ std::string text_output(const instance& inst, const instance_names& names, const
         if (!r.items.empty()) out += "  " + r.items;
         out += "\n";
     }
-    out += std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used\n";
+    out += summary(inst, p, bound) + "\n";
+    if (found_here) out += std::string(found_note) + "\n";
     return out;
 }
 
 std::string json_output(const instance& inst, const instance_names& names,
-                        const solver_answer& answer, const packing& p) {
+                        const solver_answer& answer, const packing& p, const capacity_bound& bound,
+                        bool found_here) {
     nlohmann::ordered_json doc;
     doc["status"] =
         answer.status.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(answer.status);
+    if (found_here) doc["found_by"] = "pack2opb-decode";
     doc["objective"] =
         answer.has_objective ? nlohmann::ordered_json(answer.objective) : nlohmann::ordered_json();
     doc["bins_used"] = p.bins_used;
     doc["bin_count"] = inst.bin_count;
+    doc["lower_bound"] = bound.bins;
+    doc["optimal_by_bound"] = p.bins_used == bound.bins;
     doc["bins"] = nlohmann::ordered_json::array();
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         const bin_content& bin = p.bins[i - 1];
@@ -165,6 +198,17 @@ std::string json_output(const instance& inst, const instance_names& names,
     }
     // Names are arbitrary bytes: what is not UTF-8 becomes U+FFFD.
     return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string output(const options& opt, const instance& inst, const instance_names& names,
+                   const solver_answer& answer, const packing& p, const capacity_bound& bound,
+                   bool found_here) {
+    if (opt.json) return json_output(inst, names, answer, p, bound, found_here);
+    if (opt.svg)
+        return svg_output(inst, names, p,
+                          summary(inst, p, bound) +
+                              (found_here ? "; " + std::string(found_note) : ""));
+    return text_output(inst, names, p, bound, found_here);
 }
 
 bool write_all(const std::string& text) {
@@ -221,8 +265,35 @@ int run(int argc, char** argv) {
     if (!read)
         return fail(src.read_error != 0 ? usage_error : invalid_answer, answer_name + ": " + error);
 
-    if (answer.status == "UNSATISFIABLE" || answer.status == "UNKNOWN" ||
-        answer.status == "UNSUPPORTED")
+    const capacity_bound bound = bins_lower_bound(inst);
+    if (answer.status == "UNSATISFIABLE") {
+        // A second opinion: first fit, checked as a solver's packing would be.
+        std::vector<std::int64_t> bin_of;
+        std::vector<bool> used;
+        packing found;
+        std::vector<std::string> violations;
+        if (bound.possible && first_fit(inst, bin_of, used)) {
+            const solver_answer own = packing_answer(inst, bin_of, used);
+            decode_packing(inst, names, own, found, violations);
+            if (violations.empty()) {
+                fail(invalid_answer, "the solver reported no solution, but a packing with " +
+                                         std::to_string(found.bins_used) + " bins exists");
+                const std::string out = output(opt, inst, names, answer, found, bound, true);
+                if (!write_all(out))
+                    return fail(usage_error, std::string("write error: ") + std::strerror(errno));
+                return invalid_answer;
+            }
+        }
+        fail(no_solution, "the solver reported no solution (s UNSATISFIABLE)");
+        if (bound.possible) return fail(no_solution, "no packing found by first fit either");
+        const int r = bound.short_resource - 1;
+        return fail(no_solution, std::string("confirmed: the ") + (r == 0 ? "first" : "second") +
+                                     " capacities of all bins add up to " +
+                                     int128_decimal(bound.all_capacity[r]) +
+                                     ", less than the total " + (r == 0 ? "first" : "second") +
+                                     " demand " + int128_decimal(bound.total[r]));
+    }
+    if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
         return fail(no_solution, "the solver reported no solution (s " + answer.status + ")");
     if (!answer.status.empty() && answer.status != "OPTIMUM FOUND" &&
         answer.status != "SATISFIABLE")
@@ -236,8 +307,7 @@ int run(int argc, char** argv) {
         for (const std::string& v : violations) fail(invalid_answer, v);
         return invalid_answer;
     }
-    const std::string out =
-        opt.json ? json_output(inst, names, answer, result) : text_output(inst, names, result);
+    const std::string out = output(opt, inst, names, answer, result, bound, false);
     if (!write_all(out))
         return fail(usage_error, std::string("write error: ") + std::strerror(errno));
     return valid;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "run_program.hpp"
 
@@ -17,10 +19,11 @@ const std::string instance_path = std::string(FIXTURE_DIR) + "/decode.in";
 
 // item1 and item2 in bin1, item3 in bin2, zero in bin3, which is unused.
 const std::string valid_values = "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n";
-const std::string valid_packing = "bin1  9/10  14/20  item1 item2\n"
-                                  "bin2  1/10   9/20  item3\n"
-                                  "bin3   0/5    0/5  unused  zero\n"
-                                  "2 of 3 bins used\n";
+const std::string valid_packing =
+    "bin1  9/10  14/20  item1 item2\n"
+    "bin2  1/10   9/20  item3\n"
+    "bin3   0/5    0/5  unused  zero\n"
+    "2 of 3 bins used, the fewest possible: the capacity bound is 2\n";
 
 struct decode_case {
     const char* name;
@@ -69,8 +72,18 @@ TEST(decode, checks_answers_against_the_instance) {
          "variable x4 is given both true and false\nitem 'item1' is in no bin\n"},
         {"an objective that is not the bins used", "s OPTIMUM FOUND\no 3\n" + valid_values, 1, "",
          "the objective is 3 but 2 bins are used\n"},
-        {"UNSATISFIABLE", "c no\ns UNSATISFIABLE\n", 3, "",
-         "the solver reported no solution (s UNSATISFIABLE)\n"},
+        {"UNSATISFIABLE where first fit finds a packing", "c no\ns UNSATISFIABLE\n", 1,
+         "bin1  9/10  14/20  item1 item2 zero\n"
+         "bin2  1/10   9/20  item3\n"
+         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
+         "found by pack2opb-decode; the solver reported no solution\n",
+         "the solver reported no solution, but a packing with 2 bins exists\n"},
+        {"a packing above the capacity bound", "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0,
+         "bin1  4/10   8/20  item1\n"
+         "bin2  6/10  15/20  item2 item3\n"
+         "bin3   0/5    0/5  zero\n"
+         "3 of 3 bins used; the capacity bound is 2\n",
+         ""},
         {"UNKNOWN", "s UNKNOWN\n", 3, "", "the solver reported no solution (s UNKNOWN)\n"},
         {"no v line", "s OPTIMUM FOUND\no 2\n", 3, "",
          "the answer holds no solution (no 'v' line)\n"},
@@ -100,13 +113,19 @@ TEST(decode, usage_and_file_errors_exit_2) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {"no operands", {}, "no INSTANCE given; usage: pack2opb-decode [--json] INSTANCE [ANSWER]"},
+        {"no operands",
+         {},
+         "no INSTANCE given; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
         {"an unknown option",
          {"--jsn", instance_path},
-         "unknown option '--jsn'; usage: pack2opb-decode [--json] INSTANCE [ANSWER]"},
+         "unknown option '--jsn'; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
+        {"--json and --svg together",
+         {"--svg", "--json", instance_path},
+         "--json and --svg cannot be given together; usage: pack2opb-decode [--json | --svg] "
+         "INSTANCE [ANSWER]"},
         {"too many operands",
          {instance_path, "a", "b"},
-         "too many operands; usage: pack2opb-decode [--json] INSTANCE [ANSWER]"},
+         "too many operands; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
         {"a missing instance",
          {"/nonexistent/instance"},
          "/nonexistent/instance: No such file or directory"},
@@ -131,7 +150,7 @@ TEST(decode, usage_and_file_errors_exit_2) {
 TEST(decode, help_and_operands) {
     run_result help = run_program(decoder, {"--help"}, "");
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json] INSTANCE [ANSWER]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0), 0u);
     EXPECT_EQ(help.err, "");
     // The answer from a file, and "-" for standard input.
     const std::string answer = temp_path("answer.txt");
@@ -149,6 +168,9 @@ TEST(decode, json_document) {
     EXPECT_EQ(doc["status"], "OPTIMUM FOUND");
     EXPECT_EQ(doc["objective"], 2);
     EXPECT_EQ(doc["bins_used"], 2);
+    EXPECT_EQ(doc["lower_bound"], 2);
+    EXPECT_EQ(doc["optimal_by_bound"], true);
+    EXPECT_FALSE(doc.contains("found_by"));
     ASSERT_EQ(doc["bins"].size(), 3u);
     EXPECT_EQ(doc["bins"][0], nlohmann::json::parse(R"({"name": "bin1", "used": true,
         "loads": [9, 14], "capacities": [10, 20], "items": ["item1", "item2"]})"));
@@ -171,6 +193,81 @@ TEST(decode, json_keeps_names_of_any_bytes) {
     EXPECT_EQ(doc["bins"][0]["name"], "q\"u\\o\x01te");
     EXPECT_EQ(doc["bins"][0]["items"][0], "\xc3\xa9t\xef\xbf\xbd");
     std::remove(instance.c_str());
+}
+
+// A packing as the decoder prints it in JSON, checked here against the
+// instance: every item in exactly one listed bin, every used bin within its
+// capacities, every unused one within 0, and the count of used bins.
+std::string check_json_packing(const nlohmann::json& doc, const std::string& instance_text) {
+    std::istringstream in(instance_text);
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> capacity, demand;
+    std::int64_t n, m, a, b;
+    std::string name;
+    in >> n;
+    for (std::int64_t i = 0; i < n && in >> name >> a >> b; ++i) capacity[name] = {a, b};
+    in >> m;
+    for (std::int64_t j = 0; j < m && in >> name >> a >> b; ++j) demand[name] = {a, b};
+    std::map<std::string, int> placed;
+    std::int64_t used = 0;
+    for (const auto& bin : doc["bins"]) {
+        const auto cap = capacity.at(bin["name"].get<std::string>());
+        std::int64_t load1 = 0, load2 = 0;
+        for (const auto& item : bin["items"]) {
+            ++placed[item.get<std::string>()];
+            load1 += demand.at(item.get<std::string>()).first;
+            load2 += demand.at(item.get<std::string>()).second;
+        }
+        const bool is_used = bin["used"].get<bool>();
+        used += is_used;
+        if (load1 > (is_used ? cap.first : 0) || load2 > (is_used ? cap.second : 0))
+            return "bin " + bin["name"].get<std::string>() + " is over its capacity";
+    }
+    for (const auto& d : demand)
+        if (placed[d.first] != 1) return "item " + d.first + " is not placed once";
+    if (doc["bins_used"] != used) return "bins_used is not the number of used bins";
+    return "";
+}
+
+TEST(decode, a_claim_of_no_solution_gets_a_second_opinion) {
+    const std::string claim = "the solver reported no solution (s UNSATISFIABLE)\n";
+    const struct {
+        const char* name;
+        std::string instance;
+        int status;
+        std::string err; // without the program's name
+    } cases[] = {
+        {"a packing exists", read_file(instance_path), 1,
+         "the solver reported no solution, but a packing with 2 bins exists\n"},
+        {"all bins together are too small: confirmed", "1 a 5 5\n1 i 6 1\n", 3,
+         claim + "confirmed: the first capacities of all bins add up to 5, less than the total "
+                 "first demand 6\n"},
+        {"the second resource too small", "2 a 5 5 b 5 5\n1 i 1 11\n", 3,
+         claim + "confirmed: the second capacities of all bins add up to 10, less than the total "
+                 "second demand 11\n"},
+        {"an item larger than every bin: not proved", "2 a 10 10 b 10 10\n1 i 11 1\n", 3,
+         claim + "no packing found by first fit either\n"},
+        // All three fit in a together (3 + 1 - 1), but by decreasing demand
+        // the item of 1 comes before the one of -1 and finds no room.
+        {"a packing that first fit misses", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n", 3,
+         claim + "no packing found by first fit either\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp_path("second-opinion.in");
+        write_file(path, c.instance);
+        run_result r = run_program(decoder, {"--json", path}, "c none\ns UNSATISFIABLE\n");
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.err, prefixed(c.err));
+        if (c.status == 1) {
+            nlohmann::json doc = nlohmann::json::parse(r.out);
+            EXPECT_EQ(doc["found_by"], "pack2opb-decode");
+            EXPECT_EQ(doc["status"], "UNSATISFIABLE");
+            EXPECT_EQ(check_json_packing(doc, c.instance), "");
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+        std::remove(path.c_str());
+    }
 }
 
 } // namespace

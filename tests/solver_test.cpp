@@ -207,37 +207,74 @@ instance tiny_instance(std::mt19937_64& random) {
     return inst;
 }
 
-// The decoder must take the solver's answer as it stands.
-void expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
+// The fewest bins any packing can use by the capacities alone: per resource,
+// how many of the largest capacities reach its total demand; -1 when all of
+// them do not.
+std::int64_t capacity_bound(const instance& inst) {
+    std::int64_t bound = 0;
+    const std::vector<std::int64_t> capacities[2] = {weight_vector(inst.capacity1),
+                                                     weight_vector(inst.capacity2)};
+    const std::vector<std::int64_t> demands[2] = {weight_vector(inst.demand1),
+                                                  weight_vector(inst.demand2)};
+    for (int r = 0; r < 2; ++r) {
+        std::vector<std::int64_t> c = capacities[r];
+        std::sort(c.rbegin(), c.rend());
+        std::int64_t total = 0, sum = 0, k = 0;
+        for (std::int64_t d : demands[r]) total += d;
+        while (sum < total && k < static_cast<std::int64_t>(c.size())) sum += c[k++];
+        if (sum < total) return -1;
+        bound = std::max(bound, k);
+    }
+    return bound;
+}
+
+// The decoder must take the solver's answer as it stands, and tell whether
+// the capacity bound shows it optimal. Returns whether the optimum is the
+// bound.
+bool expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
                     const std::string& name) {
     const std::string instance_path = temp_path(name + ".txt");
     write_file(instance_path, instance_text(inst));
     run_result r = run_program(PACK2OPB_DECODE_BIN, {instance_path}, a.text);
     std::remove(instance_path.c_str());
+    const std::int64_t bound = capacity_bound(inst);
     if (optimum < 0) {
+        // First fit finds nothing either, and only the bound can confirm.
         EXPECT_EQ(r.exit_status, 3) << r.err;
-        EXPECT_EQ(r.err, "pack2opb-decode: the solver reported no solution (s UNSATISFIABLE)\n");
-        return;
+        const std::string claim =
+            "pack2opb-decode: the solver reported no solution (s UNSATISFIABLE)\n";
+        EXPECT_EQ(r.err.substr(0, claim.size()), claim);
+        EXPECT_EQ(r.err.substr(claim.size())
+                      .rfind(bound < 0 ? "pack2opb-decode: confirmed: "
+                                       : "pack2opb-decode: no packing found by first fit either\n",
+                             0),
+                  0u)
+            << r.err;
+        return false;
     }
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    const std::string summary =
-        std::to_string(optimum) + " of " + std::to_string(inst.bin_count) + " bins used\n";
+    const std::string summary = std::to_string(optimum) + " of " + std::to_string(inst.bin_count) +
+                                " bins used" + (optimum == bound ? ", the fewest possible:" : ";") +
+                                " the capacity bound is " + std::to_string(bound) + "\n";
     EXPECT_TRUE(r.out.size() >= summary.size() &&
                 r.out.compare(r.out.size() - summary.size(), summary.size(), summary) == 0)
-        << r.out;
+        << r.out << "expected the last line " << summary;
+    return optimum == bound;
 }
 
-void expect_solved(const solver& s, const instance& inst, std::int64_t optimum,
+// Returns whether the optimum is the capacity bound.
+bool expect_solved(const solver& s, const instance& inst, std::int64_t optimum,
                    const std::string& name) {
     answer a = solve(s, inst, name);
-    expect_decoded(inst, a, optimum, std::string(s.name) + "-" + name);
+    const bool at_bound = expect_decoded(inst, a, optimum, std::string(s.name) + "-" + name);
     if (optimum < 0) {
         EXPECT_EQ(a.status, "UNSATISFIABLE") << a.text;
-        return;
+        return false;
     }
-    ASSERT_EQ(a.status, "OPTIMUM FOUND") << a.text;
+    EXPECT_EQ(a.status, "OPTIMUM FOUND") << a.text;
     EXPECT_EQ(a.objective, optimum) << a.text;
     EXPECT_EQ(check_packing(inst, a), "") << a.text;
+    return at_bound;
 }
 
 class solvers_test : public testing::TestWithParam<solver> {
@@ -265,18 +302,30 @@ TEST_P(solvers_test, finds_the_optimum_known_by_construction) {
 }
 
 TEST_P(solvers_test, agrees_with_exhaustive_search_on_tiny_instances) {
-    int infeasible = 0;
+    int infeasible = 0, at_bound = 0;
     for (std::uint64_t seed = 1; seed <= 24; ++seed) {
         std::mt19937_64 random(1000 + seed);
         instance inst = tiny_instance(random);
         std::int64_t optimum = exhaustive_optimum(inst);
         infeasible += optimum < 0;
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + instance_text(inst));
-        expect_solved(GetParam(), inst, optimum, "tiny-" + std::to_string(seed));
+        at_bound += expect_solved(GetParam(), inst, optimum, "tiny-" + std::to_string(seed));
     }
-    // The seeds give both kinds; a change of generator must keep that.
+    // The seeds give both kinds, and optima at the capacity bound; a change
+    // of generator must keep that.
     EXPECT_GT(infeasible, 0);
     EXPECT_LT(infeasible, 24);
+    EXPECT_GT(at_bound, 0);
+}
+
+TEST_P(solvers_test, an_optimum_above_the_capacity_bound_is_still_optimal) {
+    // Three items of 6 fill 18 of the first resource, which two bins of 10
+    // would hold, but no bin holds two of them: the optimum is 3, the bound 2.
+    instance inst{3, weight_list_of({10, 10, 10}), weight_list_of({10, 10, 10}),
+                  3, weight_list_of({6, 6, 6}),    weight_list_of({1, 1, 1})};
+    ASSERT_EQ(exhaustive_optimum(inst), 3);
+    ASSERT_EQ(capacity_bound(inst), 2);
+    EXPECT_FALSE(expect_solved(GetParam(), inst, 3, "above-bound"));
 }
 
 TEST_P(solvers_test, an_item_larger_than_every_bin_has_no_packing) {

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Checks pack2opb-decode --svg against the instance and the answer.
+
+    svg_check.py DECODER GEN_INSTANCE FIXTURE_DIR SCRATCH_DIR
+
+For each case the drawing is parsed as XML and checked against what this
+script derives from the instance and the answer itself: one column per bin
+that is used or holds items, in input order, marked used or unused; per
+resource a bar as tall as the capacity; the bin's items with a positive
+demand stacked from the bar's foot in input order, each as tall as its
+demand on the same scale as the capacities, and named in a <title>. Every
+drawing must also render to PNG with rsvg-convert.
+"""
+
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+NS = "{http://www.w3.org/2000/svg}"
+
+
+def tokens(path):
+    with open(path, "rb") as f:
+        return f.read().split()
+
+
+def read_instance(path):
+    t = tokens(path)
+    n = int(t[0])
+    bins = [(t[1 + 3 * i], int(t[2 + 3 * i]), int(t[3 + 3 * i])) for i in range(n)]
+    k = 1 + 3 * n
+    m = int(t[k])
+    items = [(t[k + 1 + 3 * j], int(t[k + 2 + 3 * j]), int(t[k + 3 + 3 * j])) for j in range(m)]
+    return bins, items
+
+
+def true_variables(answer):
+    true = set()
+    for line in answer.splitlines():
+        if line.startswith("v "):
+            true.update(int(w[1:]) for w in line.split()[1:] if w.startswith("x"))
+    return true
+
+
+def xml_allows(c):
+    o = ord(c)
+    return o in (0x9, 0xA, 0xD) or 0x20 <= o <= 0xD7FF or 0xE000 <= o <= 0xFFFD or o >= 0x10000
+
+
+def text(name):
+    """A name as the drawing holds it: what is not UTF-8, or not allowed in
+    XML, becomes U+FFFD."""
+    return "".join(c if xml_allows(c) else "\ufffd" for c in name.decode("utf-8", errors="replace"))
+
+
+def check(decoder, instance, answer, expected_status, what):
+    bins, items = read_instance(instance)
+    n, m = len(bins), len(items)
+    run = subprocess.run([decoder, "--svg", instance], input=answer.encode(),
+                         capture_output=True)
+    if run.returncode != expected_status:
+        sys.exit(f"{what}: exit status {run.returncode}: {run.stderr.decode()}")
+    root = ET.fromstring(run.stdout)  # fails on a document that is not XML
+    if root.tag != NS + "svg":
+        sys.exit(f"{what}: the root is {root.tag}")
+
+    # The packing, derived here: from the answer, or for a packing the
+    # decoder found itself, from its drawing, checked for validity below.
+    true = true_variables(answer)
+    used = [i + 1 in true for i in range(n)]
+    content = [[j for j in range(m) if n + i * m + j + 1 in true] for i in range(n)]
+    columns = root.findall(f"{NS}g")
+    if expected_status == 1:
+        names = [text(b[0]) for b in bins]
+        content = [[] for _ in range(n)]
+        used = [False] * n
+        for g in columns:
+            i = names.index(g.get("data-name"))
+            used[i] = "used" in g.get("class").split()
+            for r in g.findall(f"{NS}rect"):
+                if "item" in r.get("class").split() and r.get("data-resource") == "1":
+                    title = r.find(f"{NS}title").text
+                    j = next(j for j in range(m)
+                             if title.startswith(text(items[j][0]) + ":") and j not in
+                             sum(content, []))
+                    content[i].append(j)
+        for i in range(n):
+            for r in (1, 2):
+                load = sum(items[j][r] for j in content[i])
+                if load > (bins[i][r] if used[i] else 0):
+                    sys.exit(f"{what}: the decoder's packing overfills {names[i]}")
+        if sorted(sum(content, [])) != list(range(m)):
+            sys.exit(f"{what}: the decoder's packing does not place every item once")
+
+    listed = [i for i in range(n) if used[i] or content[i]]
+    if len(columns) != len(listed):
+        sys.exit(f"{what}: {len(columns)} columns for {len(listed)} listed bins")
+    scale = {}
+    for g, i in zip(columns, listed):
+        name = text(bins[i][0])
+        if g.get("data-name") != name:
+            sys.exit(f"{what}: column {g.get('data-name')!r} where {name!r} is due")
+        kind = "used" if used[i] else "unused"
+        if kind not in g.get("class").split():
+            sys.exit(f"{what}: {name} is not drawn as {kind}")
+        rects = g.findall(f"{NS}rect")
+        for r in (1, 2):
+            bar = [x for x in rects if x.get("class") == "capacity" and x.get("data-resource") == str(r)]
+            if len(bar) != 1:
+                sys.exit(f"{what}: {name} has {len(bar)} bars for resource {r}")
+            foot = float(bar[0].get("y")) + float(bar[0].get("height"))
+            capacity = bins[i][r]
+            if capacity > 0:
+                s = float(bar[0].get("height")) / capacity
+                scale.setdefault(r, s)
+                if abs(s - scale[r]) > 0.01 * scale[r] + 0.005:
+                    sys.exit(f"{what}: {name}'s bar {r} is not to the common scale")
+            pieces = [x for x in rects if x.get("class") == "item" and x.get("data-resource") == str(r)]
+            expected = [j for j in content[i] if items[j][r] > 0]
+            if len(pieces) != len(expected):
+                sys.exit(f"{what}: {name} shows {len(pieces)} pieces of resource {r}, not {len(expected)}")
+            top = foot
+            for piece, j in zip(pieces, expected):
+                title = piece.find(f"{NS}title")
+                if title is None or not title.text.startswith(text(items[j][0]) + ":"):
+                    sys.exit(f"{what}: a piece in {name} does not name {text(items[j][0])!r}")
+                height = float(piece.get("height"))
+                if r in scale and abs(height - items[j][r] * scale[r]) > 0.02:
+                    sys.exit(f"{what}: {text(items[j][0])} in {name} is {height} high")
+                if abs(float(piece.get("y")) + height - top) > 0.02:
+                    sys.exit(f"{what}: {text(items[j][0])} in {name} is not stacked")
+                top -= height
+            # The stack is the load where no demand is negative.
+            stacked = sum(items[j][r] for j in expected)
+            if r in scale and abs((foot - top) - stacked * scale[r]) > 0.05:
+                sys.exit(f"{what}: {name}'s stack of resource {r} is not {stacked} high")
+        labels = [t.text for t in g.findall(f"{NS}text")]
+        if not labels or not (labels[0] == name or labels[0].endswith("\u2026") and
+                              name.startswith(labels[0][:-1])):
+            sys.exit(f"{what}: {name}'s column is labelled {labels[:1]}")
+
+    # Inside the document's area.
+    width, height = float(root.get("width")), float(root.get("height"))
+    for r in root.iter(f"{NS}rect"):
+        if r.get("x") is None:
+            continue
+        if float(r.get("x")) + float(r.get("width")) > width or float(r.get("y")) + float(r.get("height")) > height:
+            sys.exit(f"{what}: a rectangle lies outside the {width} x {height} drawing")
+    render = subprocess.run(["rsvg-convert", "--format=png"], input=run.stdout, capture_output=True)
+    if render.returncode != 0 or not render.stdout.startswith(b"\x89PNG"):
+        sys.exit(f"{what}: rsvg-convert cannot draw it: {render.stderr.decode()}")
+    return width, height, len(columns)
+
+
+def main():
+    decoder, generator, fixtures, scratch = sys.argv[1:5]
+    os.makedirs(scratch, exist_ok=True)
+    fixture = os.path.join(fixtures, "decode.in")
+
+    # The fixture, with an unused bin that holds an item of no demand.
+    check(decoder, fixture, "s OPTIMUM FOUND\no 2\n"
+          "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n", 0, "fixture")
+
+    # Names that XML must escape or cannot hold, and weights of every sign.
+    odd = os.path.join(scratch, "odd-names.in")
+    with open(odd, "wb") as f:
+        f.write(b"3\n<a&b> 10 4\n\"q'\xff 7 -2\na-very-long-bin-name 5 5\n"
+                b"3\ni<1> 4 -1\n\x01\xc3\xa9 -3 2\nk 0 0\n")
+    # bins x1..x3; items j=1..3 in bin i: x(3 + 3(i-1) + j)
+    check(decoder, odd, "o 1\nv x1 x4 x5 x9\n", 0, "odd names")
+
+    # A few hundred bins, one item each, as first fit finds it when the
+    # solver claims there is no packing: the columns wrap into rows.
+    many = os.path.join(scratch, "many.in")
+    with open(many, "wb") as f:
+        subprocess.run([generator, "300", "300", "5", "10", "10", "6", "10"], stdout=f, check=True)
+    width, height, columns = check(decoder, many, "s UNSATISFIABLE\n", 1, "300 bins")
+    if columns != 300 or width > 1200 or height < 10 * 200:
+        sys.exit(f"300 bins: {columns} columns in {width} x {height}")
+    print("svg_check: 3 drawings checked and rendered")
+
+
+if __name__ == "__main__":
+    main()
