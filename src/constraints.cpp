@@ -1,39 +1,46 @@
 #include "constraints.hpp"
 
+#include <algorithm>
+#include <memory>
+
+#include "large_memory.hpp"
+
 namespace {
 
 // The term prefixes of one list of weights, formatted once: each is a length
 // byte followed by its text, packed one after another in list order, with
-// room at the end for a fixed-size copy of the last.
-std::vector<char> packed_prefixes(const weight_list& weights, bool negated) {
-    // Sized exactly first, then formatted in place.
+// room at the end for a fixed-size copy of the last. Both resources' prefixes
+// pass through one buffer, sized for the larger, so that its memory is
+// fetched fresh only once.
+std::size_t packed_size(const weight_list& weights) {
     std::size_t size = prefix_copy_chars;
     for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
         const std::int64_t* v = block_values(weights, k);
         for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e)
-            size += 1 + term_prefix_length(v[e], negated);
+            size += 1 + term_prefix_length(v[e], true);
     }
-    std::vector<char> packed(size, ' ');
-    char* p = packed.data();
+    return size;
+}
+
+void pack_prefixes(const weight_list& weights, char* p) {
     for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
         const std::int64_t* v = block_values(weights, k);
         for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e) {
-            std::size_t length = format_term_prefix(p + 1, v[e], negated);
+            std::size_t length = format_term_prefix(p + 1, v[e], true);
             *p = static_cast<char>(length);
             p += 1 + length;
         }
     }
-    return packed;
+    std::memset(p, ' ', prefix_copy_chars);
 }
 
 // Bin i's constraint for one resource:
 //   sum over j of demand[j] ~assign_var(i, j) + capacity[i] bin_var(i) >= total.
 // The demands' prefixes come packed when many bins share them; for a single
 // bin they are formatted as they are written, which needs no memory.
-void write_bin_terms(opb_writer& w, const std::vector<char>& prefixes, std::int64_t m,
+void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::int64_t m,
                      decimal_counter& index) {
-    const char* p = prefixes.data();
-    term_run run = begin_run(w);
+    const char* p = prefixes;
     for (std::int64_t j = 1; j <= m; ++j) {
         std::size_t length = static_cast<unsigned char>(*p);
         run_room(w, run);
@@ -41,11 +48,10 @@ void write_bin_terms(opb_writer& w, const std::vector<char>& prefixes, std::int6
         p += 1 + length;
         counter_increment(index);
     }
-    end_run(w, run);
 }
 
-void write_bin_terms(opb_writer& w, const weight_list& demand, decimal_counter& index) {
-    term_run run = begin_run(w);
+void write_bin_terms(opb_writer& w, term_run& run, const weight_list& demand,
+                     decimal_counter& index) {
     for (std::size_t k = 0; k < demand.blocks.size(); ++k) {
         const std::int64_t* v = block_values(demand, k);
         for (std::int64_t e = 0, count = block_size(demand, k); e < count; ++e) {
@@ -55,25 +61,51 @@ void write_bin_terms(opb_writer& w, const weight_list& demand, decimal_counter& 
             counter_increment(index);
         }
     }
-    end_run(w, run);
 }
 
+// "+C xI " with a bin's capacity C and its variable, the counter bin.
+void write_capacity_term(opb_writer& w, term_run& run, std::int64_t capacity,
+                         decimal_counter& bin) {
+    run_room(w, run);
+    run.pos += format_term_prefix(run.pos, capacity, false);
+    run.pos += counter_copy(run.pos, bin);
+    counter_increment(bin);
+}
+
+// prefixes, when not null, has room for the demands' packed prefixes. The
+// assignment variables of bin i + 1 follow those of bin i, so one counter
+// runs through all of them.
 void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
-                                const weight_list& demand) {
+                                const weight_list& demand, char* prefixes) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     char end[max_end_chars] = {};
     const std::size_t end_length = format_constraint_end(end, total_weight(demand));
-    const std::vector<char> prefixes = n > 1 ? packed_prefixes(demand, true) : std::vector<char>();
-    decimal_counter index;
+    if (prefixes) pack_prefixes(demand, prefixes);
+    decimal_counter index, bin;
+    counter_set(index, static_cast<std::uint64_t>(assign_var(n, m, 1, 1)));
+    counter_set(bin, static_cast<std::uint64_t>(bin_var(1)));
+    term_run run = begin_run(w);
     for (std::int64_t i = 1; i <= n; ++i) {
-        counter_set(index, static_cast<std::uint64_t>(assign_var(n, m, i, 1)));
-        if (n > 1)
-            write_bin_terms(w, prefixes, m, index);
+        if (prefixes)
+            write_bin_terms(w, run, prefixes, m, index);
         else
-            write_bin_terms(w, demand, index);
-        write_term(w, weight_at(capacity, i - 1), bin_var(i));
-        put_constraint_end(w, end, end_length);
+            write_bin_terms(w, run, demand, index);
+        write_capacity_term(w, run, weight_at(capacity, i - 1), bin);
+        run_constraint_end(w, run, end, end_length);
     }
+    end_run(w, run);
+}
+
+// Per resource: sum over i of capacity[i] bin_var(i) >= total.
+void write_coverage_constraint(opb_writer& w, const instance& inst, const weight_list& capacity,
+                               const weight_list& demand) {
+    decimal_counter bin;
+    counter_set(bin, static_cast<std::uint64_t>(bin_var(1)));
+    term_run run = begin_run(w);
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i)
+        write_capacity_term(w, run, weight_at(capacity, i - 1), bin);
+    end_run(w, run);
+    end_constraint(w, total_weight(demand));
 }
 
 // The prefixes of the terms with coefficient 1, padded for a fixed-size copy.
@@ -134,17 +166,19 @@ void write_objective(opb_writer& w, const instance& inst) {
 }
 
 void write_coverage_constraints(opb_writer& w, const instance& inst) {
-    for (std::int64_t i = 1; i <= inst.bin_count; ++i)
-        write_term(w, weight_at(inst.capacity1, i - 1), bin_var(i));
-    end_constraint(w, total_weight(inst.demand1));
-    for (std::int64_t i = 1; i <= inst.bin_count; ++i)
-        write_term(w, weight_at(inst.capacity2, i - 1), bin_var(i));
-    end_constraint(w, total_weight(inst.demand2));
+    write_coverage_constraint(w, inst, inst.capacity1, inst.demand1);
+    write_coverage_constraint(w, inst, inst.capacity2, inst.demand2);
 }
 
 void write_bin_capacity_constraints(opb_writer& w, const instance& inst) {
-    write_resource_constraints(w, inst, inst.capacity1, inst.demand1);
-    write_resource_constraints(w, inst, inst.capacity2, inst.demand2);
+    // The prefixes pay when bins share them; one bin's are formatted as its
+    // terms are written, which needs no memory.
+    std::unique_ptr<char[], free_release> prefixes;
+    if (inst.bin_count > 1)
+        prefixes.reset(static_cast<char*>(
+            allocate_large(std::max(packed_size(inst.demand1), packed_size(inst.demand2)))));
+    write_resource_constraints(w, inst, inst.capacity1, inst.demand1, prefixes.get());
+    write_resource_constraints(w, inst, inst.capacity2, inst.demand2, prefixes.get());
 }
 
 void write_assignment_constraints(opb_writer& w, const instance& inst) {

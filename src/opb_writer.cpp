@@ -101,15 +101,6 @@ void end_objective(opb_writer& w) {
     put_text(w, ";\n", 2);
 }
 
-void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable) {
-    char* p = room(w);
-    char* start = p;
-    p += format_term_prefix(p, coefficient, false);
-    p += format_i64(p, variable);
-    *p++ = ' ';
-    w.used += static_cast<std::size_t>(p - start);
-}
-
 std::size_t format_constraint_end(char* out, __int128 rhs) {
     char* p = out;
     *p++ = '>';

@@ -108,9 +108,8 @@ inline void run_term(term_run& r, const char* prefix, std::size_t prefix_length,
 void write_header(opb_writer& w, std::int64_t variables, std::int64_t constraints);
 void begin_objective(opb_writer& w);
 void end_objective(opb_writer& w);
-// "+C xV ". Negated terms, all of them in the per-bin constraints, are
-// written from prefixes formatted once (format_term_prefix) by run_term.
-void write_term(opb_writer& w, std::int64_t coefficient, std::int64_t variable);
+// Terms are written in runs: a prefix from format_term_prefix, formatted in
+// place or once for many uses (run_term), then the index from a counter.
 // ">= R;\n"; counts one constraint.
 void end_constraint(opb_writer& w, __int128 rhs);
 // The same text formatted once, for ends written many times over. It is put

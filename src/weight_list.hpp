@@ -5,18 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-struct block_release {
-    void operator()(std::int64_t* values) const { std::free(values); }
-};
+#include "large_memory.hpp"
 
 // Block k holds first_block_values << k values, so block k starts at value
 // (2^k - 1) * first_block_values; every block but the last is full.
 struct weight_list {
-    std::vector<std::unique_ptr<std::int64_t[], block_release>> blocks;
+    std::vector<std::unique_ptr<std::int64_t[], free_release>> blocks;
     std::int64_t size = 0;
     std::int64_t* next = nullptr; // where the next value goes; block_end when full
     std::int64_t* block_end = nullptr;
