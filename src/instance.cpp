@@ -47,17 +47,72 @@ struct reader {
     std::size_t number_length;
 };
 
+// The scans below work on the bytes of one buffer, from p to end, and leave
+// the source alone; their callers move it on.
+
+// The first byte from p on that is not white space, or end; the line feeds
+// passed over are added to lines.
+const unsigned char* skip_white_in(const unsigned char* p, const unsigned char* end,
+                                   std::int64_t& lines) {
+    while (p != end && is_white(*p)) lines += *p++ == '\n';
+    return p;
+}
+
+// Eight bytes at p, the first in the lowest byte.
+std::uint64_t load_word(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The first byte from p on that may be white space, or end: a word at a time,
+// flagging the bytes below 0x21; only a flagged byte can be white space, and
+// the lowest flag is always a true one.
+const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t word = load_word(p);
+        const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
+        if (low != 0) return p + __builtin_ctzll(low) / 8;
+    }
+    while (p != end && 0x20 < *p) ++p;
+    return p;
+}
+
+// The end of the name at p: the first white space from p on, or end.
+const unsigned char* skip_name_in(const unsigned char* p, const unsigned char* end) {
+    while ((p = find_low_byte(p, end)) != end && !is_white(*p)) ++p;
+    return p;
+}
+
+// The common number at p: a sign, at most 18 digits (always within range) and
+// a byte after them, before end, that ends it. Returns the position of that
+// byte, or null for anything else, which is left to read_number_slowly.
+const unsigned char* scan_short_number(const unsigned char* p, const unsigned char* end,
+                                       std::int64_t& value) {
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
+    const unsigned char* const digits = p;
+    std::uint64_t magnitude = 0;
+    unsigned digit;
+    while (p != end && (digit = static_cast<unsigned>(*p - '0')) < 10) {
+        magnitude = magnitude * 10 + digit;
+        ++p;
+    }
+    if (p == end || p == digits || p - digits > 18) return nullptr;
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return p;
+}
+
 // White space, counting the lines it ends, a buffer at a time.
 void skip_white(reader& r) {
     byte_source& src = r.src;
     do {
-        const unsigned char* p = src.pos;
-        const unsigned char* const end = src.end;
-        std::int64_t lines = 0;
-        while (p < end && is_white(*p)) lines += *p++ == '\n';
-        src.pos = p;
-        src.line += lines;
-        if (p < end) return;
+        src.pos = skip_white_in(src.pos, src.end, src.line);
+        if (src.pos != src.end) return;
     } while (refill(src));
 }
 
@@ -107,52 +162,6 @@ void consume_number_byte(reader& r, int c) {
     skip_byte(r.src);
 }
 
-// Eight bytes at p, the first in the lowest byte.
-std::uint64_t load_word(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
-// The first byte from p on that may be white space, or end: a word at a time,
-// flagging the bytes below 0x21; only a flagged byte can be white space, and
-// the lowest flag is always a true one.
-const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    for (; end - p >= 8; p += 8) {
-        const std::uint64_t word = load_word(p);
-        const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
-        if (low != 0) return p + __builtin_ctzll(low) / 8;
-    }
-    while (p<end&& * p> 0x20) ++p;
-    return p;
-}
-
-// The common number, whole within the buffer: a sign, at most 18 digits
-// (always within range) and a byte after them that ends it. Anything else is
-// left to read_number_slowly, and the source is then as it was.
-bool scan_short_number(byte_source& src, std::int64_t& value) {
-    const unsigned char* p = src.pos;
-    const unsigned char* const end = src.end;
-    const bool negative = *p == '-';
-    p += negative || *p == '+';
-    const unsigned char* const digits = p;
-    std::uint64_t magnitude = 0;
-    unsigned digit;
-    while (p < end && (digit = static_cast<unsigned>(*p - '0')) < 10) {
-        magnitude = magnitude * 10 + digit;
-        ++p;
-    }
-    const std::ptrdiff_t length = p - digits;
-    if (p == end || length == 0 || length > 18) return false;
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    src.pos = p;
-    return true;
-}
-
 // Any number, byte by byte across buffers: an optional sign and at least one
 // decimal digit, ending at the first byte that cannot continue it. It must
 // lie in the signed 64-bit range, which is checked before each digit is taken
@@ -183,7 +192,11 @@ bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
 
 bool read_number(reader& r, const field& f, std::int64_t& value) {
     if (!start_token(r)) return fail_expected(r, f, "end of input");
-    return scan_short_number(r.src, value) || read_number_slowly(r, f, value);
+    if (const unsigned char* after = scan_short_number(r.src.pos, r.src.end, value)) {
+        r.src.pos = after;
+        return true;
+    }
+    return read_number_slowly(r, f, value);
 }
 
 // A count, read byte by byte so that a negative one can be shown as written.
@@ -206,12 +219,10 @@ bool read_name(reader& r, const field& f, std::vector<std::string>* keep) {
     }
     byte_source& src = r.src;
     do {
-        const unsigned char* p = src.pos;
-        const unsigned char* const end = src.end;
-        while ((p = find_low_byte(p, end)) < end && !is_white(*p)) ++p;
+        const unsigned char* p = skip_name_in(src.pos, src.end);
         if (name) name->append(reinterpret_cast<const char*>(src.pos), p - src.pos);
         src.pos = p;
-        if (p < end) return true;
+        if (p != src.end) return true;
     } while (refill(src));
     return true;
 }
@@ -222,29 +233,16 @@ bool read_name(reader& r, const field& f, std::vector<std::string>* keep) {
 // is read token by token instead, which also puts any fault into words.
 bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
     byte_source& src = r.src;
-    const unsigned char* p = src.pos;
     const unsigned char* const end = src.end;
     std::int64_t lines = 0;
-    while (p < end && is_white(*p)) lines += *p++ == '\n';
+    const unsigned char* p = skip_white_in(src.pos, end, lines);
     if (p == end) return false;
-    while ((p = find_low_byte(p, end)) < end && !is_white(*p)) ++p; // the name
+    p = skip_name_in(p, end);
     std::int64_t values[2];
     for (std::int64_t& value : values) {
-        const unsigned char* start = p;
-        while (p < end && is_white(*p)) lines += *p++ == '\n';
-        if (p == start || p == end) return false;
-        const bool negative = *p == '-';
-        p += negative || *p == '+';
-        const unsigned char* const digits = p;
-        std::uint64_t magnitude = 0;
-        unsigned digit;
-        while (p < end && (digit = static_cast<unsigned>(*p - '0')) < 10) {
-            magnitude = magnitude * 10 + digit;
-            ++p;
-        }
-        if (p == end || p == digits || p - digits > 18) return false;
-        value =
-            negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        const unsigned char* const gap = p;
+        p = skip_white_in(p, end, lines);
+        if (p == gap || p == end || !(p = scan_short_number(p, end, value))) return false;
     }
     src.pos = p;
     src.line += lines;
