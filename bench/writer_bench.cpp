@@ -71,6 +71,10 @@ void short_lines(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(long_lines)->Args({10, 100000})->Args({100, 10000})->Unit(benchmark::kMillisecond);
-BENCHMARK(short_lines)->Args({2, 500000})->Args({10, 100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(short_lines)
+    ->Args({2, 500000})
+    ->Args({10, 100000})
+    ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

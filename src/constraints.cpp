@@ -14,22 +14,18 @@ namespace {
 // fetched fresh only once.
 std::size_t packed_size(const weight_list& weights) {
     std::size_t size = prefix_copy_chars;
-    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
-        const std::int64_t* v = block_values(weights, k);
-        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e)
-            size += 1 + term_prefix_length(v[e], true);
-    }
+    weight_cursor c = first_weight(weights);
+    for (std::int64_t k = 0; k < weights.size; ++k)
+        size += 1 + term_prefix_length(next_weight(c), true);
     return size;
 }
 
 void pack_prefixes(const weight_list& weights, char* p) {
-    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
-        const std::int64_t* v = block_values(weights, k);
-        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e) {
-            std::size_t length = format_term_prefix(p + 1, v[e], true);
-            *p = static_cast<char>(length);
-            p += 1 + length;
-        }
+    weight_cursor c = first_weight(weights);
+    for (std::int64_t k = 0; k < weights.size; ++k) {
+        std::size_t length = format_term_prefix(p + 1, next_weight(c), true);
+        *p = static_cast<char>(length);
+        p += 1 + length;
     }
     std::memset(p, ' ', prefix_copy_chars);
 }
@@ -52,14 +48,12 @@ void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::in
 
 void write_bin_terms(opb_writer& w, term_run& run, const weight_list& demand,
                      decimal_counter& index) {
-    for (std::size_t k = 0; k < demand.blocks.size(); ++k) {
-        const std::int64_t* v = block_values(demand, k);
-        for (std::int64_t e = 0, count = block_size(demand, k); e < count; ++e) {
-            run_room(w, run);
-            run.pos += format_term_prefix(run.pos, v[e], true);
-            run.pos += counter_copy(run.pos, index);
-            counter_increment(index);
-        }
+    weight_cursor c = first_weight(demand);
+    for (std::int64_t k = 0; k < demand.size; ++k) {
+        run_room(w, run);
+        run.pos += format_term_prefix(run.pos, next_weight(c), true);
+        run.pos += counter_copy(run.pos, index);
+        counter_increment(index);
     }
 }
 
@@ -144,10 +138,8 @@ constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
 
 __int128 total_weight(const weight_list& weights) {
     __int128 sum = 0;
-    for (std::size_t k = 0; k < weights.blocks.size(); ++k) {
-        const std::int64_t* v = block_values(weights, k);
-        for (std::int64_t e = 0, count = block_size(weights, k); e < count; ++e) sum += v[e];
-    }
+    weight_cursor c = first_weight(weights);
+    for (std::int64_t k = 0; k < weights.size; ++k) sum += next_weight(c);
     return sum;
 }
 

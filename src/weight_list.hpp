@@ -1,6 +1,8 @@
 // A list of signed 64-bit weights that grows by whole blocks which never move:
 // appending copies nothing that is already held, and memory follows what was
-// appended, never a count that was only claimed.
+// appended, never a count that was only claimed. Weights are held in 32 bits
+// while they fit, which halves the memory of the usual instance, and in 64
+// bits from the first one that does not fit on.
 #pragma once
 
 #include <cstddef>
@@ -11,23 +13,40 @@
 #include "large_memory.hpp"
 
 // Block k holds first_block_values << k values, so block k starts at value
-// (2^k - 1) * first_block_values; every block but the last is full.
+// (2^k - 1) * first_block_values; every block but the last is full. Its
+// first `narrow` values are held in 32 bits, the rest in 64.
+struct weight_block {
+    std::unique_ptr<std::int32_t[], free_release> narrow_values;
+    std::unique_ptr<std::int64_t[], free_release> wide_values; // null until needed
+    std::int64_t narrow;
+};
+
 struct weight_list {
-    std::vector<std::unique_ptr<std::int64_t[], free_release>> blocks;
+    std::vector<weight_block> blocks;
     std::int64_t size = 0;
-    std::int64_t* next = nullptr; // where the next value goes; block_end when full
-    std::int64_t* block_end = nullptr;
+    // The last block's room and how much of it is used: where the next value
+    // goes.
+    std::int64_t used = 0, capacity = 0;
+    bool wide = false; // a value beyond 32 bits has come; all later ones are wide
 };
 
 constexpr int first_block_shift = 12;
 constexpr std::int64_t first_block_values = std::int64_t(1) << first_block_shift;
 
-// Allocates the next block; throws std::bad_alloc when memory runs out.
+// Allocate the next block, or the wide part of the last; throw std::bad_alloc
+// when memory runs out.
 void add_block(weight_list& list);
+void widen_block(weight_list& list);
 
 inline void append(weight_list& list, std::int64_t value) {
-    if (list.next == list.block_end) add_block(list);
-    *list.next++ = value;
+    if (list.used == list.capacity) add_block(list);
+    weight_block& b = list.blocks.back();
+    if (!list.wide && value == static_cast<std::int32_t>(value)) {
+        b.narrow_values[list.used++] = static_cast<std::int32_t>(value);
+    } else {
+        if (!list.wide) widen_block(list);
+        b.wide_values[list.used++] = value;
+    }
     ++list.size;
 }
 
@@ -35,21 +54,37 @@ inline std::int64_t block_start(std::size_t k) {
     return ((std::int64_t(1) << k) - 1) << first_block_shift;
 }
 
-// The values of block k, and how many of them are held.
-inline const std::int64_t* block_values(const weight_list& list, std::size_t k) {
-    return list.blocks[k].get();
-}
-inline std::int64_t block_size(const weight_list& list, std::size_t k) {
-    std::int64_t left = list.size - block_start(k);
-    std::int64_t capacity = first_block_values << k;
-    return left < capacity ? left : capacity;
+inline std::int64_t block_value(const weight_block& b, std::int64_t offset) {
+    return offset < b.narrow ? b.narrow_values[offset] : b.wide_values[offset];
 }
 
 // The value at 0-based index, which must be below list.size.
 inline std::int64_t weight_at(const weight_list& list, std::int64_t index) {
     const std::uint64_t q = (static_cast<std::uint64_t>(index) >> first_block_shift) + 1;
     const std::size_t k = static_cast<std::size_t>(63 - __builtin_clzll(q));
-    return list.blocks[k][index - block_start(k)];
+    return block_value(list.blocks[k], index - block_start(k));
+}
+
+// Reads a list's values in order.
+struct weight_cursor {
+    const weight_list* list;
+    std::size_t block;
+    std::int64_t offset, block_end; // within the block
+};
+
+inline weight_cursor first_weight(const weight_list& list) {
+    return {&list, 0, 0, list.size < first_block_values ? list.size : first_block_values};
+}
+
+// The next value; there must be one.
+inline std::int64_t next_weight(weight_cursor& c) {
+    if (c.offset == c.block_end) {
+        const std::int64_t start = block_start(++c.block);
+        const std::int64_t capacity = first_block_values << c.block;
+        c.offset = 0;
+        c.block_end = c.list->size - start < capacity ? c.list->size - start : capacity;
+    }
+    return block_value(c.list->blocks[c.block], c.offset++);
 }
 
 // All values in order, for callers that want them in one array.

@@ -82,12 +82,14 @@ TEST(output_failure, endless_text_after_the_instance_is_never_read) {
 // more) and macOS do not take.
 #if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
 TEST(output_failure, running_out_of_memory_is_reported) {
-    // Thirty million items do not fit in 300 MB of address space.
+    // Thirty million items of weights beyond 32 bits (16 bytes each) do not
+    // fit in 300 MB of address space.
     int status = 0;
-    std::string out = bash("{ echo 0 30000000; yes \"i 1 1\" | head -n 30000000; } | "
-                           "(ulimit -v 300000; " +
-                               bin + " 2>&1)",
-                           &status);
+    std::string out =
+        bash("{ echo 0 30000000; yes \"i 4294967296 -4294967296\" | head -n 30000000; } | "
+             "(ulimit -v 300000; " +
+                 bin + " 2>&1)",
+             &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "pack2opb: out of memory\n");
 }
