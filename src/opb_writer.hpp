@@ -110,20 +110,16 @@ void begin_objective(opb_writer& w);
 void end_objective(opb_writer& w);
 // Terms are written in runs: a prefix from format_term_prefix, formatted in
 // place or once for many uses (run_term), then the index from a counter.
+
 // ">= R;\n"; counts one constraint.
 void end_constraint(opb_writer& w, __int128 rhs);
-// The same text formatted once, for ends written many times over. It is put
-// with one copy of max_end_chars bytes, so text must be that large.
+// The same text formatted once, for ends written many times over, and put
+// within a run of terms. It is put with one copy of max_end_chars bytes, so
+// text must be that large.
 constexpr std::size_t max_end_chars = 48;
 static_assert(max_i128_chars + 5 <= max_end_chars, "the longest end fits");
 static_assert(max_end_chars <= max_term_chars, "an end's fixed copy fits the room");
 std::size_t format_constraint_end(char* out, __int128 rhs);
-inline void put_constraint_end(opb_writer& w, const char* text, std::size_t length) {
-    std::memcpy(room(w), text, max_end_chars);
-    w.used += length;
-    ++w.constraint_count;
-}
-// The same within a run of terms, for runs of many short constraints.
 inline void run_constraint_end(opb_writer& w, term_run& r, const char* text, std::size_t length) {
     run_room(w, r);
     std::memcpy(r.pos, text, max_end_chars);
