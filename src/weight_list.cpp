@@ -34,9 +34,3 @@ std::vector<std::int64_t> weight_vector(const weight_list& list) {
     for (std::int64_t k = 0; k < list.size; ++k) all.push_back(next_weight(c));
     return all;
 }
-
-weight_list weight_list_of(const std::vector<std::int64_t>& values) {
-    weight_list list;
-    for (std::int64_t v : values) append(list, v);
-    return list;
-}

@@ -89,5 +89,3 @@ inline std::int64_t next_weight(weight_cursor& c) {
 
 // All values in order, for callers that want them in one array.
 std::vector<std::int64_t> weight_vector(const weight_list& list);
-// A list holding the given values.
-weight_list weight_list_of(const std::vector<std::int64_t>& values);

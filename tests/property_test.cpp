@@ -9,6 +9,7 @@
 #include "instance.hpp"
 #include "model_check.hpp"
 #include "run_program.hpp"
+#include "weights.hpp"
 
 namespace {
 

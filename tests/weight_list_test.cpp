@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "weight_list.hpp"
+#include "weights.hpp"
 
 namespace {
 
