@@ -228,6 +228,15 @@ bool write_all(const std::string& text) {
     return close(STDOUT_FILENO) == 0;
 }
 
+// Prints the packing in the chosen format; status when that succeeds.
+int print_packing(const options& opt, const instance& inst, const instance_names& names,
+                  const solver_answer& answer, const packing& p, const capacity_bound& bound,
+                  bool found_here, int status) {
+    if (!write_all(output(opt, inst, names, answer, p, bound, found_here)))
+        return fail(usage_error, std::string("write error: ") + std::strerror(errno));
+    return status;
+}
+
 int run(int argc, char** argv) {
     options opt;
     bool help_asked = false;
@@ -278,10 +287,7 @@ int run(int argc, char** argv) {
             if (violations.empty()) {
                 fail(invalid_answer, "the solver reported no solution, but a packing with " +
                                          std::to_string(found.bins_used) + " bins exists");
-                const std::string out = output(opt, inst, names, answer, found, bound, true);
-                if (!write_all(out))
-                    return fail(usage_error, std::string("write error: ") + std::strerror(errno));
-                return invalid_answer;
+                return print_packing(opt, inst, names, answer, found, bound, true, invalid_answer);
             }
         }
         fail(no_solution, "the solver reported no solution (s UNSATISFIABLE)");
@@ -307,10 +313,7 @@ int run(int argc, char** argv) {
         for (const std::string& v : violations) fail(invalid_answer, v);
         return invalid_answer;
     }
-    const std::string out = output(opt, inst, names, answer, result, bound, false);
-    if (!write_all(out))
-        return fail(usage_error, std::string("write error: ") + std::strerror(errno));
-    return valid;
+    return print_packing(opt, inst, names, answer, result, bound, false, valid);
 }
 
 } // namespace
