@@ -1,19 +1,42 @@
 // libFuzzer target over the decoder's reading and checking: the input is an
 // instance, a NUL byte, and a solver's answer. Whatever the bytes, reading
 // and checking must end cleanly; an answer that passes must place every item
-// in exactly one bin and use no fewer bins than the capacity bound; and a
-// packing that first fit finds must pass the same checks.
+// in exactly one bin and use no fewer bins than the capacity bound; a
+// packing that first fit finds must pass the same checks; and reading the
+// answer through a small buffer must give what reading it whole gives.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "answer.hpp"
 #include "bound.hpp"
 #include "first_fit.hpp"
 #include "instance.hpp"
+#include "numbering.hpp"
 #include "packing.hpp"
 #include "svg.hpp"
+
+namespace {
+
+// The answer read through a pipe in chunks of 7 bytes.
+bool read_in_chunks(const std::uint8_t* data, std::size_t size, std::int64_t variables,
+                    solver_answer& answer, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) __builtin_trap();
+    if (size > 60000) return false; // what the pipe holds without a reader
+    if (write(fds[1], data, size) != static_cast<ssize_t>(size)) __builtin_trap();
+    close(fds[1]);
+    byte_source src;
+    source_from_fd(src, fds[0]);
+    src.buffer.resize(7);
+    const bool read = read_answer(src, variables, answer, error);
+    close(fds[0]);
+    return read;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* split = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
@@ -26,31 +49,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read_instance(src, inst, error, &names)) return 0;
     // Keep the model's numbering small enough to check quickly.
     if (inst.bin_count * (inst.item_count + 1) > 100000) return 0;
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
 
     // First fit's packing is valid, and within the bound.
     const capacity_bound bound = bins_lower_bound(inst);
-    std::vector<std::int64_t> bin_of;
-    std::vector<bool> used;
-    if (first_fit(inst, bin_of, used)) {
-        packing found;
-        std::vector<std::string> found_violations;
-        decode_packing(inst, names, packing_answer(inst, bin_of, used), found, found_violations);
-        if (!found_violations.empty() || !bound.possible || found.bins_used < bound.bins)
+    packing found;
+    if (first_fit(inst, found)) {
+        report silent;
+        if (check_packing(inst, names, found, silent) != 0 || !bound.possible ||
+            found.bins_used < bound.bins)
             __builtin_trap();
     }
 
-    source_from_memory(src, split + 1, size - static_cast<std::size_t>(split - data) - 1);
+    const std::uint8_t* answer_text = split + 1;
+    const std::size_t answer_size = size - static_cast<std::size_t>(split - data) - 1;
+    source_from_memory(src, answer_text, answer_size);
     solver_answer answer;
-    if (!read_answer(src, answer, error)) return 0;
+    const bool read = read_answer(src, variables, answer, error);
+    solver_answer chunked;
+    std::string chunked_error;
+    if (answer_size <= 60000) {
+        const bool chunked_read =
+            read_in_chunks(answer_text, answer_size, variables, chunked, chunked_error);
+        if (chunked_read != read || chunked_error != error || chunked.status != answer.status ||
+            chunked.objective != answer.objective || chunked.has_values != answer.has_values ||
+            chunked.range_faults.size() != answer.range_faults.size())
+            __builtin_trap();
+        for (std::int64_t v = 1; v <= variables; ++v)
+            if (given(chunked.values, v) != given(answer.values, v)) __builtin_trap();
+    }
+    close_answer(chunked);
+    if (!read) {
+        close_answer(answer);
+        return 0;
+    }
     packing result;
-    std::vector<std::string> violations;
-    decode_packing(inst, names, answer, result, violations);
-    if (!violations.empty()) return 0;
-    std::int64_t placed = 0;
-    for (const bin_content& bin : result.bins)
-        placed += static_cast<std::int64_t>(bin.items.size());
-    if (placed != inst.item_count) __builtin_trap();
+    report silent;
+    const std::int64_t violations = decode_packing(inst, names, answer, "fuzz", result, silent);
+    close_answer(answer);
+    if (violations != 0) return 0;
+    list_contents(inst, result);
+    if (static_cast<std::int64_t>(result.items.size()) != inst.item_count) __builtin_trap();
     if (!bound.possible || result.bins_used < bound.bins) __builtin_trap();
-    if (svg_output(inst, names, result, "fuzz").rfind("<?xml", 0) != 0) __builtin_trap();
+    std::string drawing;
+    opb_writer w;
+    open_writer(w, &drawing);
+    write_svg(w, inst, names, result, "fuzz");
+    flush_writer(w);
+    if (drawing.rfind("<?xml", 0) != 0) __builtin_trap();
     return 0;
 }

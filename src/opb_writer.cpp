@@ -78,6 +78,17 @@ void flush_writer(opb_writer& w) {
     }
 }
 
+void put_bytes(opb_writer& w, const char* text, std::size_t length) {
+    while (length > 0) {
+        if (w.used == w.buffer.size()) flush_writer(w);
+        const std::size_t part = std::min(length, w.buffer.size() - w.used);
+        std::memcpy(w.buffer.data() + w.used, text, part);
+        w.used += part;
+        text += part;
+        length -= part;
+    }
+}
+
 bool close_writer(opb_writer& w) {
     flush_writer(w);
     if (w.fd >= 0 && close(w.fd) != 0 && w.error == 0) w.error = errno;

@@ -48,6 +48,12 @@ inline void put_text(opb_writer& w, const char* text, std::size_t length) {
     w.used += length;
 }
 
+// Text of any length.
+void put_bytes(opb_writer& w, const char* text, std::size_t length);
+inline void put_string(opb_writer& w, const std::string& text) {
+    put_bytes(w, text.data(), text.size());
+}
+
 // The text of a term before its index: "+4 x", "+4 ~x", "-4 ~x". A weight
 // keeps its own sign; one that is not negative gets a "+". Returns the length.
 constexpr std::size_t max_prefix_chars = max_i64_chars + 4;

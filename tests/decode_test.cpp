@@ -25,6 +25,13 @@ const std::string valid_packing =
     "bin3   0/5    0/5  unused  zero\n"
     "2 of 3 bins used, the fewest possible: the capacity bound is 2\n";
 
+// First fit's packing of the fixture, and the notes that mark it.
+const std::string first_fit_packing = "bin1  9/10  14/20  item1 item2 zero\n"
+                                      "bin2  1/10   9/20  item3\n"
+                                      "2 of 3 bins used, the fewest possible: the capacity bound "
+                                      "is 2\n";
+const std::string answered_note = "found by pack2opb-decode; the solver found no packing\n";
+
 struct decode_case {
     const char* name;
     std::string answer;
@@ -66,17 +73,24 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin 'bin2' is not used but holds a first load of 1, more than 0\n"
          "bin 'bin2' is not used but holds a second load of 9, more than 0\n"},
         {"an index out of range", "o 2\nv x1 x2 x4 x5 x10 x15\nv -x16 x0\n", 1, "",
-         "line 3: variable x16 is out of range 1 to 15\n"
-         "line 3: variable x0 is out of range 1 to 15\n"},
+         "standard input: line 3: variable x16 is out of range 1 to 15\n"
+         "standard input: line 3: variable x0 is out of range 1 to 15\n"},
+        {"every violation, in order: range, both ways, items, loads, objective",
+         "o 1\nv x1 x4 x5 x6 x7 -x7 x8 x10 x99\n", 1, "",
+         "standard input: line 2: variable x99 is out of range 1 to 15\n"
+         "variable x7 is given both true and false\n"
+         "item 'item1' is in bins 'bin1' and 'bin2'\n"
+         "item 'item3' is in bins 'bin1' and 'bin2'\n"
+         "item 'zero' is in no bin\n"
+         "bin 'bin1' holds a second load of 23, more than its capacity 20\n"
+         "bin 'bin2' is not used but holds a first load of 5, more than 0\n"
+         "bin 'bin2' is not used but holds a second load of 17, more than 0\n"},
         {"conflicting literals", "o 2\nv x1 x2 x4 x5 x10 x15 -x4\n", 1, "",
          "variable x4 is given both true and false\nitem 'item1' is in no bin\n"},
         {"an objective that is not the bins used", "s OPTIMUM FOUND\no 3\n" + valid_values, 1, "",
          "the objective is 3 but 2 bins are used\n"},
         {"UNSATISFIABLE where first fit finds a packing", "c no\ns UNSATISFIABLE\n", 1,
-         "bin1  9/10  14/20  item1 item2 zero\n"
-         "bin2  1/10   9/20  item3\n"
-         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
-         "found by pack2opb-decode; the solver reported no solution\n",
+         first_fit_packing + "found by pack2opb-decode; the solver reported no solution\n",
          "the solver reported no solution, but a packing with 2 bins exists\n"},
         {"a packing above the capacity bound", "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0,
          "bin1  4/10   8/20  item1\n"
@@ -84,9 +98,21 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin3   0/5    0/5  zero\n"
          "3 of 3 bins used; the capacity bound is 2\n",
          ""},
-        {"UNKNOWN", "s UNKNOWN\n", 3, "", "the solver reported no solution (s UNKNOWN)\n"},
-        {"no v line", "s OPTIMUM FOUND\no 2\n", 3, "",
-         "the answer holds no solution (no 'v' line)\n"},
+        {"UNKNOWN: first fit answers", "s UNKNOWN\n", 3, first_fit_packing + answered_note,
+         "the solver found no packing; first fit finds one with 2 bins\n"},
+        {"no v line: first fit answers", "s OPTIMUM FOUND\no 2\n", 3,
+         first_fit_packing + answered_note,
+         "the solver found no packing; first fit finds one with 2 bins\n"},
+        {"the same status twice", "s OPTIMUM FOUND\ns OPTIMUM FOUND\n" + valid_values, 0,
+         valid_packing, ""},
+        {"a valid packing, then a claim of none",
+         "s OPTIMUM FOUND\n" + valid_values + "s UNSATISFIABLE\n", 1, "",
+         "standard input: line 3: status 's UNSATISFIABLE' differs from 's OPTIMUM FOUND' on "
+         "line 1\n"},
+        {"a claim of none, then a valid packing",
+         "s UNSATISFIABLE\nc\ns OPTIMUM FOUND\n" + valid_values, 1, "",
+         "standard input: line 3: status 's OPTIMUM FOUND' differs from 's UNSATISFIABLE' on "
+         "line 1\n"},
         {"an unknown line", "s OPTIMUM FOUND\nsolution: x1\n", 1, "",
          "standard input: line 2: expected a line of kind c, s, o or v, found 'solution: x1'\n"},
         {"a malformed literal", "v x1 y2\n", 1, "",
@@ -94,7 +120,18 @@ TEST(decode, checks_answers_against_the_instance) {
         {"a malformed objective", "o two\n" + valid_values, 1, "",
          "standard input: line 1: expected an objective value after 'o', found 'two'\n"},
         {"an unknown status", "s MAYBE\n" + valid_values, 1, "",
-         "standard input: unknown status 's MAYBE'\n"},
+         "standard input: line 1: unknown status 's MAYBE'\n"},
+        {"a long unknown status, cut", "s " + std::string(100, 'A') + "\n", 1, "",
+         "standard input: line 1: unknown status 's " + std::string(38, 'A') + "...'\n"},
+        {"a literal with a carriage return inside", "v x1\r x2\n", 1, "",
+         "standard input: line 1: expected a literal such as x3 or -x3, found 'x1\\x0d'\n"},
+        {"a line that starts with blanks", "  v x1\n", 1, "",
+         "standard input: line 1: expected a line of kind c, s, o or v, found '  v x1'\n"},
+        {"an objective followed by more", "o 1 2 \r\n", 1, "",
+         "standard input: line 1: expected an objective value after 'o', found '1 2'\n"},
+        {"an objective beyond 64 bits", "o 9223372036854775808\n", 1, "",
+         "standard input: line 1: expected an objective value after 'o', found "
+         "'9223372036854775808'\n"},
     };
     for (const decode_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,45 +265,267 @@ std::string check_json_packing(const nlohmann::json& doc, const std::string& ins
     return "";
 }
 
-TEST(decode, a_claim_of_no_solution_gets_a_second_opinion) {
+// The lines of standard error, without the program's name.
+std::vector<std::string> message_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.rfind("pack2opb-decode: ", 0) == 0 ? line.substr(17) : line);
+    return lines;
+}
+
+TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
     const std::string claim = "the solver reported no solution (s UNSATISFIABLE)\n";
+    const std::string unsat = "c none\ns UNSATISFIABLE\n";
     const struct {
         const char* name;
         std::string instance;
+        std::string answer;
         int status;
-        std::string err; // without the program's name
+        std::string err;   // without the program's name
+        const char* found; // the note that marks first fit's packing, or null
     } cases[] = {
-        {"a packing exists", read_file(instance_path), 1,
-         "the solver reported no solution, but a packing with 2 bins exists\n"},
-        {"all bins together are too small: confirmed", "1 a 5 5\n1 i 6 1\n", 3,
+        {"a packing exists", read_file(instance_path), unsat, 1,
+         "the solver reported no solution, but a packing with 2 bins exists\n",
+         "the solver reported no solution"},
+        {"a packing with one bin", "1 a 5 5\n2 i 1 1 j 2 2\n", unsat, 1,
+         "the solver reported no solution, but a packing with 1 bin exists\n",
+         "the solver reported no solution"},
+        {"all bins together are too small: confirmed", "1 a 5 5\n1 i 6 1\n", unsat, 3,
          claim + "confirmed: the first capacities of all bins add up to 5, less than the total "
-                 "first demand 6\n"},
-        {"the second resource too small", "2 a 5 5 b 5 5\n1 i 1 11\n", 3,
+                 "first demand 6\n",
+         nullptr},
+        {"the second resource too small", "2 a 5 5 b 5 5\n1 i 1 11\n", unsat, 3,
          claim + "confirmed: the second capacities of all bins add up to 10, less than the total "
-                 "second demand 11\n"},
-        {"an item larger than every bin: not proved", "2 a 10 10 b 10 10\n1 i 11 1\n", 3,
-         claim + "no packing found by first fit either\n"},
+                 "second demand 11\n",
+         nullptr},
+        {"an item larger than every bin: not proved", "2 a 10 10 b 10 10\n1 i 11 1\n", unsat, 3,
+         claim + "no packing found by first fit either\n", nullptr},
         // All three fit in a together (3 + 1 - 1), but by decreasing demand
         // the item of 1 comes before the one of -1 and finds no room.
-        {"a packing that first fit misses", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n", 3,
-         claim + "no packing found by first fit either\n"},
+        {"a packing that first fit misses", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n", unsat, 3,
+         claim + "no packing found by first fit either\n", nullptr},
+        {"UNKNOWN, and first fit finds one", read_file(instance_path), "s UNKNOWN\n", 3,
+         "the solver found no packing; first fit finds one with 2 bins\n",
+         "the solver found no packing"},
+        {"UNKNOWN, and first fit finds none", "1 a 5 5\n1 i 6 1\n", "s UNKNOWN\nv x1 x2\n", 3,
+         "the solver reported no solution (s UNKNOWN)\n", nullptr},
+        {"no v line, and first fit finds none", "2 a 10 10 b 10 10\n1 i 11 1\n",
+         "s SATISFIABLE\no 1\n", 3, "the answer holds no solution (no 'v' line)\n", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temp_path("second-opinion.in");
         write_file(path, c.instance);
-        run_result r = run_program(decoder, {"--json", path}, "c none\ns UNSATISFIABLE\n");
+        // The text output names the finder; the JSON document tells the same.
+        run_result text = run_program(decoder, {path}, c.answer);
+        EXPECT_EQ(text.exit_status, c.status);
+        EXPECT_EQ(text.err, prefixed(c.err));
+        if (c.found)
+            EXPECT_NE(text.out.find(std::string("found by pack2opb-decode; ") + c.found + "\n"),
+                      std::string::npos)
+                << text.out;
+        else
+            EXPECT_EQ(text.out, "");
+
+        run_result r = run_program(decoder, {"--json", path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
         EXPECT_EQ(r.err, prefixed(c.err));
-        if (c.status == 1) {
-            nlohmann::json doc = nlohmann::json::parse(r.out);
+        nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["violations"], nlohmann::json(message_lines(r.err)));
+        if (c.found) {
             EXPECT_EQ(doc["found_by"], "pack2opb-decode");
-            EXPECT_EQ(doc["status"], "UNSATISFIABLE");
             EXPECT_EQ(check_json_packing(doc, c.instance), "");
         } else {
-            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(doc.contains("found_by"));
+            EXPECT_TRUE(doc["bins"].is_null());
+            EXPECT_TRUE(doc["bins_used"].is_null());
         }
         std::remove(path.c_str());
+    }
+}
+
+TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+        nlohmann::json status_field, objective, lower_bound, violations;
+        bool packing;
+    } cases[] = {
+        {"UNKNOWN, answered by first fit",
+         "s UNKNOWN\n",
+         3,
+         "UNKNOWN",
+         nullptr,
+         2,
+         {"the solver found no packing; first fit finds one with 2 bins"},
+         true},
+        {"a violating answer",
+         "s SATISFIABLE\no 1\nv x1 x4 x5 x6 x7\n",
+         1,
+         "SATISFIABLE",
+         1,
+         2,
+         {"bin 'bin1' holds a second load of 23, more than its capacity 20"},
+         false},
+        {"a refuted claim",
+         "s UNSATISFIABLE\n",
+         1,
+         "UNSATISFIABLE",
+         nullptr,
+         2,
+         {"the solver reported no solution, but a packing with 2 bins exists"},
+         true},
+        {"a malformed answer",
+         "o 4\nv x1 x2 y3\n",
+         1,
+         nullptr,
+         4,
+         2,
+         {"standard input: line 2: expected a literal such as x3 or -x3, found 'y3'"},
+         false},
+        {"a valid answer", "s OPTIMUM FOUND\n" + valid_values, 0, "OPTIMUM FOUND", nullptr, 2,
+         nlohmann::json::array(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_program(decoder, {"--json", instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["status"], c.status_field);
+        EXPECT_EQ(doc["objective"], c.objective);
+        EXPECT_EQ(doc["bin_count"], 3);
+        EXPECT_EQ(doc["lower_bound"], c.lower_bound);
+        EXPECT_EQ(doc["violations"], c.violations);
+        EXPECT_EQ(doc["violations"], nlohmann::json(message_lines(r.err)));
+        EXPECT_EQ(doc["found_by"].is_string(), c.packing && c.status != 0);
+        if (c.packing) {
+            EXPECT_EQ(doc["bins_used"], 2);
+            EXPECT_EQ(doc["optimal_by_bound"], true);
+            EXPECT_EQ(doc["bins"].size(), c.status == 0 ? 3u : 2u);
+        } else {
+            EXPECT_TRUE(doc["bins"].is_null());
+            EXPECT_TRUE(doc["bins_used"].is_null());
+            EXPECT_TRUE(doc["optimal_by_bound"].is_null());
+        }
+    }
+    // Usage errors and an unreadable instance stay on standard error.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--json"}, {"--json", "/nonexistent"}}) {
+        run_result r = run_program(decoder, args, valid_values);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(decode, json_loads_beyond_64_bits_are_exact_numbers) {
+    const std::string instance = temp_path("wide.in");
+    write_file(instance, "1 b 9223372036854775807 -1\n"
+                         "3 i -9223372036854775808 -9223372036854775808 j -9223372036854775808 1 "
+                         "k 5 -1\n");
+    run_result r = run_program(decoder, {"--json", instance}, "v x1 x2 x3 x4\n");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"loads\": [-18446744073709551611, -9223372036854775808]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NO_THROW(nlohmann::json::parse(r.out));
+    std::remove(instance.c_str());
+}
+
+TEST(decode, control_bytes_in_names_never_reach_the_terminal) {
+    // ESC [31m would colour a terminal; text and messages show it as \x1b,
+    // JSON keeps it exact in its own escaping.
+    const std::string instance = temp_path("escape.in");
+    write_file(instance, "1\nb\x1b[31m 5 5\n2\ni\x1b[31m 1 1\nj\x7f 4 1\n");
+    run_result text = run_program(decoder, {instance}, "v x2 x3\n");
+    EXPECT_EQ(text.exit_status, 1);
+    EXPECT_EQ(text.err,
+              "pack2opb-decode: bin 'b\\x1b[31m' is not used but holds a first load of 5, more "
+              "than 0\n"
+              "pack2opb-decode: bin 'b\\x1b[31m' is not used but holds a second load of 2, more "
+              "than 0\n");
+    text = run_program(decoder, {instance}, "s UNSATISFIABLE\n");
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.out.find('\x7f'), std::string::npos);
+    EXPECT_NE(text.out.find("i\\x1b[31m"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("j\\x7f"), std::string::npos) << text.out;
+    run_result json = run_program(decoder, {"--json", instance}, "s UNSATISFIABLE\n");
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["bins"][0]["name"], "b\x1b[31m");
+    std::remove(instance.c_str());
+}
+
+TEST(decode, a_closed_standard_input_is_not_the_instance) {
+    // With fd 0 closed, the instance would be opened as fd 0 and read again as
+    // the answer; its tail, which the instance reader leaves alone, looks like
+    // a valid answer.
+    const std::string instance = temp_path("tail.in");
+    write_file(instance, read_file(instance_path) + "c\n" + valid_values);
+    int status = 0;
+    std::string out = run_shell(decoder + " " + instance + " <&- 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "pack2opb-decode: standard input: read error: Bad file descriptor\n");
+    out = run_shell(decoder + " " + instance + " - <&- 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "pack2opb-decode: standard input: read error: Bad file descriptor\n");
+    // A closed standard output is a write error, not a silent success.
+    const std::string answer = temp_path("tail.answer");
+    write_file(answer, valid_values);
+    out = run_shell(decoder + " " + instance + " " + answer + " 2>&1 >&-", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "pack2opb-decode: write error: Bad file descriptor\n");
+    std::remove(instance.c_str());
+    std::remove(answer.c_str());
+}
+
+TEST(decode, write_errors_are_reported) {
+    int status = 0;
+    std::string err = run_shell(decoder + " --help 2>&1 >/dev/full", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "pack2opb-decode: write error: No space left on device\n");
+    err = run_shell(decoder + " " + instance_path + " 2>&1 >/dev/full <<'EOF'\n" + valid_values +
+                        "EOF\n",
+                    &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "pack2opb-decode: write error: No space left on device\n");
+}
+
+TEST(decode, both_operands_standard_input_is_refused_before_reading) {
+    // Standard input is a FIFO that stays open and silent: reading it first
+    // would wait until the timeout (status 124).
+    int status = 0;
+    std::string err =
+        run_shell("bash -c 'f=$(mktemp -u); mkfifo \"$f\"; exec 3<>\"$f\"; rm \"$f\"; "
+                  "timeout 10 " +
+                      decoder + " - - 2>&1 <&3; echo \" $?\"'",
+                  &status);
+    EXPECT_EQ(err, "pack2opb-decode: INSTANCE and ANSWER cannot both be standard input\n 2\n");
+}
+
+TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
+    // A gigabyte of NUL bytes, or of one endless literal: the message needs
+    // 41 bytes, and the generator is cut off (128 + SIGPIPE).
+    std::string nul;
+    for (int k = 0; k < 40; ++k) nul += "\\x00";
+    const struct {
+        const char* name;
+        std::string generator;
+        std::string message;
+    } cases[] = {
+        {"NUL bytes", "head -c 1000000000 /dev/zero",
+         "line 1: expected a line of kind c, s, o or v, found '" + nul + "...'"},
+        {"an endless literal", "(printf \"v x\"; yes 1 | tr -d \"\\n\") | head -c 1000000000",
+         "line 1: expected a literal such as x3 or -x3, found 'x" + std::string(39, '1') + "...'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        std::string out =
+            run_shell("bash -c '" + c.generator + " | " + decoder + " " + instance_path +
+                          " 2>&1; echo \"${PIPESTATUS[-2]} ${PIPESTATUS[-1]}\"'",
+                      &status);
+        EXPECT_EQ(out, "pack2opb-decode: standard input: " + c.message + "\n141 1\n");
     }
 }
 

@@ -1,0 +1,294 @@
+// pack2opb-decode: reads an instance and a pseudo-Boolean solver's answer to
+// its model, checks the answer against the instance, and prints the packing
+// by name, as text, JSON or an SVG drawing, with what the capacities alone
+// say of the fewest bins possible. When the solver found no packing, first
+// fit looks for one: a second opinion on a claim that there is none.
+//
+// Exit status: 0 a valid packing was printed; 1 the answer violates the
+// instance or is malformed, or claims no solution where first fit found
+// one; 2 usage errors, unreadable files, a malformed instance, a failed
+// write, no memory; 3 the solver reported no solution.
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "answer.hpp"
+#include "bound.hpp"
+#include "first_fit.hpp"
+#include "instance.hpp"
+#include "numbering.hpp"
+#include "opb_writer.hpp"
+#include "output.hpp"
+#include "packing.hpp"
+#include "report.hpp"
+#include "svg.hpp"
+
+namespace {
+
+const char usage[] = "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]";
+
+const char help[] =
+    "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n"
+    "\n"
+    "Reads INSTANCE, the instance that pack2opb translated, and ANSWER, a solver's\n"
+    "output for the model (standard input when absent or \"-\"); checks the answer\n"
+    "against the instance and prints, for every bin used, its loads and items, and\n"
+    "the capacity bound: the fewest bins that any packing can use. When the solver\n"
+    "found no packing, or reports that none exists, first fit looks for one.\n"
+    "\n"
+    "  --json   print one JSON document instead of text, whatever the outcome\n"
+    "  --svg    draw the packing as one SVG document instead of text\n"
+    "  --help   print this help and exit\n"
+    "\n"
+    "Exit status: 0 a valid packing was printed; 1 the answer violates the\n"
+    "instance or is malformed, or it reports no solution where first fit found\n"
+    "one; 2 usage error, unreadable file, malformed instance, write error or out\n"
+    "of memory; 3 the solver reported no solution.\n";
+
+enum exit_status { valid = 0, invalid_answer = 1, usage_error = 2, no_solution = 3 };
+
+struct options {
+    bool json = false;
+    bool svg = false;
+    std::string instance_path;
+    std::string answer_path = "-";
+};
+
+// The run's two output streams; what goes to standard error is written
+// through the report.
+struct streams {
+    opb_writer out;
+    opb_writer err;
+};
+
+int fail(streams& io, int status, const std::string& message) {
+    put_string(io.err, "pack2opb-decode: " + message + "\n");
+    return status;
+}
+
+// false with a message for a usage error; help set for --help.
+bool parse_arguments(int argc, char** argv, options& opt, bool& help_asked, std::string& error) {
+    std::vector<std::string> operands;
+    bool options_end = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (!options_end && arg == "--json") {
+            opt.json = true;
+        } else if (!options_end && arg == "--svg") {
+            opt.svg = true;
+        } else if (!options_end && arg == "--help") {
+            help_asked = true;
+            return true;
+        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + arg + "'; " + usage;
+            return false;
+        } else {
+            operands.push_back(arg);
+        }
+    }
+    if (opt.json && opt.svg) {
+        error = std::string("--json and --svg cannot be given together; ") + usage;
+        return false;
+    }
+    if (operands.empty()) {
+        error = std::string("no INSTANCE given; ") + usage;
+        return false;
+    }
+    if (operands.size() > 2) {
+        error = "too many operands; " + std::string(usage);
+        return false;
+    }
+    opt.instance_path = operands[0];
+    if (operands.size() == 2) opt.answer_path = operands[1];
+    if (opt.instance_path == "-" && opt.answer_path == "-") {
+        error = "INSTANCE and ANSWER cannot both be standard input";
+        return false;
+    }
+    return true;
+}
+
+// The descriptor for path, "-" being standard input; -1 with errno on failure.
+int open_input(const std::string& path) {
+    return path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY);
+}
+
+std::string display_name(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
+
+// A descriptor among 0 to 2 that the process was started without would be
+// taken by the next file opened, which would then be read or written in its
+// place. Each such one is held by /dev/null opened the other way, so that
+// using it fails as using a closed descriptor does.
+void hold_closed_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) close(held); // a lower one is held already
+    }
+}
+
+const char refuted_note[] = "found by pack2opb-decode; the solver reported no solution";
+const char answered_note[] = "found by pack2opb-decode; the solver found no packing";
+
+std::string bins_text(std::int64_t k) {
+    return std::to_string(k) + (k == 1 ? " bin" : " bins");
+}
+
+// Prints the packing in the chosen format (in JSON, the document's second
+// half).
+void print_packing(streams& io, const options& opt, const instance& inst,
+                   const instance_names& names, packing& p, const capacity_bound& bound,
+                   const char* note, std::int64_t violations) {
+    if (opt.json)
+        end_json(io.out, inst, names, &p, bound, note != nullptr, violations);
+    else if (opt.svg)
+        write_svg(io.out, inst, names, p,
+                  packing_summary(inst, p, bound) + (note ? std::string("; ") + note : ""));
+    else
+        write_text(io.out, inst, names, p, bound, note ? note : "");
+}
+
+// First fit's packing, checked as a solver's would be; false when it finds
+// none or none that passes.
+bool packing_by_first_fit(const instance& inst, const instance_names& names, packing& p) {
+    if (!first_fit(inst, p)) return false;
+    report silent;
+    if (check_packing(inst, names, p, silent) != 0) return false;
+    list_contents(inst, p);
+    return true;
+}
+
+int decode(streams& io, const options& opt) {
+    // The instance, names kept.
+    std::string error;
+    const std::string instance_name = display_name(opt.instance_path);
+    int fd = open_input(opt.instance_path);
+    if (fd < 0) return fail(io, usage_error, instance_name + ": " + std::strerror(errno));
+    byte_source src;
+    source_from_fd(src, fd);
+    instance inst;
+    instance_names names;
+    bool read = read_instance(src, inst, error, &names);
+    if (fd != STDIN_FILENO) close(fd);
+    if (!read) return fail(io, usage_error, instance_name + ": " + error);
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
+    if (variables < 0) return fail(io, usage_error, instance_name + ": the instance is too large");
+
+    // The answer, as it streams past.
+    const std::string answer_name = display_name(opt.answer_path);
+    fd = open_input(opt.answer_path);
+    if (fd < 0) return fail(io, usage_error, answer_name + ": " + std::strerror(errno));
+    source_from_fd(src, fd);
+    solver_answer answer;
+    read = read_answer(src, variables, answer, error);
+    if (fd != STDIN_FILENO) close(fd);
+    if (!read && src.read_error != 0) return fail(io, usage_error, answer_name + ": " + error);
+
+    // From here on every outcome is one JSON document with --json.
+    const capacity_bound bound = bins_lower_bound(inst);
+    report rep;
+    rep.err = &io.err;
+    if (opt.json) {
+        begin_json(io.out, inst, answer, bound);
+        rep.json = &io.out;
+    }
+    int status = valid;
+    packing p;
+    const char* note = nullptr;
+    bool printed = false;
+    if (!read) {
+        report_line(rep, answer_name + ": " + error);
+        status = invalid_answer;
+    } else if (answer.status == "UNSATISFIABLE") {
+        if (bound.possible && packing_by_first_fit(inst, names, p)) {
+            report_line(rep, "the solver reported no solution, but a packing with " +
+                                 bins_text(p.bins_used) + " exists");
+            note = refuted_note;
+            printed = true;
+            status = invalid_answer;
+        } else {
+            report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
+            if (bound.possible) {
+                report_line(rep, "no packing found by first fit either");
+            } else {
+                const int r = bound.short_resource - 1;
+                const char* which = r == 0 ? "first" : "second";
+                report_line(rep, std::string("confirmed: the ") + which +
+                                     " capacities of all bins add up to " +
+                                     int128_decimal(bound.all_capacity[r]) +
+                                     ", less than the total " + which + " demand " +
+                                     int128_decimal(bound.total[r]));
+            }
+            status = no_solution;
+        }
+    } else if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED" || !answer.has_values) {
+        // The solver found nothing: first fit answers if it can.
+        if (bound.possible && packing_by_first_fit(inst, names, p)) {
+            report_line(rep, "the solver found no packing; first fit finds one with " +
+                                 bins_text(p.bins_used));
+            note = answered_note;
+            printed = true;
+        } else if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED") {
+            report_line(rep, "the solver reported no solution (s " + answer.status + ")");
+        } else {
+            report_line(rep, "the answer holds no solution (no 'v' line)");
+        }
+        status = no_solution;
+    } else {
+        const std::int64_t found = decode_packing(inst, names, answer, answer_name, p, rep);
+        if (found == 0) {
+            list_contents(inst, p);
+            printed = true;
+        } else {
+            status = invalid_answer;
+        }
+    }
+    close_answer(answer);
+    if (printed)
+        print_packing(io, opt, inst, names, p, bound, note, rep.lines);
+    else if (opt.json)
+        end_json(io.out, inst, names, nullptr, bound, false, rep.lines);
+    return status;
+}
+
+int run(int argc, char** argv, streams& io) {
+    options opt;
+    bool help_asked = false;
+    std::string error;
+    if (!parse_arguments(argc, argv, opt, help_asked, error)) return fail(io, usage_error, error);
+    if (help_asked) {
+        put_string(io.out, help);
+        return valid;
+    }
+    return decode(io, opt);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    streams io;
+    hold_closed_descriptors();
+    open_writer(io.out, STDOUT_FILENO);
+    open_writer(io.err, STDERR_FILENO);
+    int status;
+    try {
+        status = run(argc, argv, io);
+    } catch (const std::bad_alloc&) {
+        io.out.used = 0; // what is left of a document cut short is not written
+        status = fail(io, usage_error, "out of memory");
+    }
+    if (!close_writer(io.out)) {
+        const int error = io.out.error;
+        status = fail(io, usage_error, std::string("write error: ") + std::strerror(error));
+    }
+    close_writer(io.err);
+    return status;
+}

@@ -1,0 +1,160 @@
+#include "packing.hpp"
+
+#include "decimal.hpp"
+#include "numbering.hpp"
+#include "text_forms.hpp"
+
+namespace {
+
+void check_load(report& rep, const std::string& bin, const char* resource, __int128 load, bool used,
+                std::int64_t capacity) {
+    if (used && load > capacity)
+        report_line(rep, "bin " + bin + " holds a " + resource + " load of " +
+                             int128_decimal(load) + ", more than its capacity " +
+                             std::to_string(capacity));
+    if (!used && load > 0)
+        report_line(rep, "bin " + bin + " is not used but holds a " + resource + " load of " +
+                             int128_decimal(load) + ", more than 0");
+}
+
+void check_loads(const instance& inst, const instance_names& names, const packing& p, report& rep) {
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+        const bin_record capacity = bin_at(inst, i);
+        const std::string name = quoted_name(names.bins[i - 1]);
+        const bool used = p.used[i - 1];
+        check_load(rep, name, "first", p.load1[i - 1], used, capacity.capacity1);
+        check_load(rep, name, "second", p.load2[i - 1], used, capacity.capacity2);
+    }
+}
+
+void clear_packing(const instance& inst, packing& p) {
+    const std::size_t n = static_cast<std::size_t>(inst.bin_count);
+    p.used.resize(n);
+    p.load1.assign(n, 0);
+    p.load2.assign(n, 0);
+    p.bin_of.resize(static_cast<std::size_t>(inst.item_count));
+    p.first.clear();
+    p.items.clear();
+}
+
+void place(const instance& inst, packing& p, std::int64_t i, std::int64_t j) {
+    const item_record demand = item_at(inst, j);
+    p.load1[i - 1] += demand.demand1;
+    p.load2[i - 1] += demand.demand2;
+}
+
+} // namespace
+
+std::string int128_decimal(__int128 v) {
+    char text[max_i128_chars];
+    return std::string(text, format_i128(text, v));
+}
+
+std::int64_t decode_packing(const instance& inst, const instance_names& names,
+                            solver_answer& answer, const std::string& answer_name, packing& result,
+                            report& rep) {
+    const std::int64_t before = rep.lines;
+    const std::int64_t n = inst.bin_count, m = inst.item_count;
+    const std::int64_t variables = variable_count(n, m);
+    clear_packing(inst, result);
+    result.used.assign(static_cast<std::size_t>(n), 0);
+    result.bin_of.assign(static_cast<std::size_t>(m), 0);
+    result.bins_used = 0;
+
+    std::vector<range_fault> faults;
+    for (std::int64_t k = next_range_faults(answer, 0, faults); !faults.empty();
+         k = next_range_faults(answer, k, faults))
+        for (const range_fault& f : faults)
+            report_line(rep, answer_name + ": line " + std::to_string(f.line) + ": variable x" +
+                                 std::to_string(f.variable) + " is out of range 1 to " +
+                                 std::to_string(variables));
+
+    // Every variable given, in index order; those given both ways count for
+    // nothing else.
+    const given_values& g = answer.values;
+    const std::uint64_t* words = g.words.get();
+    const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
+    for (std::int64_t w = 0; w < word_count; ++w) {
+        for (std::uint64_t bits = words[w]; bits != 0;) {
+            const int shift = __builtin_ctzll(bits) & ~1;
+            const unsigned pair = static_cast<unsigned>(bits >> shift) & 3;
+            bits &= ~(std::uint64_t(3) << shift);
+            const std::int64_t v = w * 32 + shift / 2 + 1;
+            if (pair == (given_true | given_false)) {
+                report_line(rep,
+                            "variable x" + std::to_string(v) + " is given both true and false");
+                continue;
+            }
+            if (pair != given_true) continue;
+            if (v <= n) {
+                result.used[v - 1] = 1;
+                ++result.bins_used;
+                continue;
+            }
+            const std::int64_t i = (v - n - 1) / m + 1, j = (v - n - 1) % m + 1;
+            std::int64_t& bin = result.bin_of[j - 1];
+            bin = bin == 0 ? i : -1;
+            place(inst, result, i, j);
+        }
+    }
+
+    for (std::int64_t j = 1; j <= m; ++j) {
+        const std::int64_t bin = result.bin_of[j - 1];
+        if (bin > 0) continue;
+        const std::string item = quoted_name(names.items[j - 1]);
+        if (bin == 0) {
+            report_line(rep, "item " + item + " is in no bin");
+            continue;
+        }
+        // 'a' and 'b', 'a', 'b' and 'c': the bins that hold it, in order.
+        std::vector<std::int64_t> bins;
+        for (std::int64_t i = 1; i <= n; ++i)
+            if (given(g, assign_var(n, m, i, j)) == given_true) bins.push_back(i);
+        std::string list;
+        for (std::size_t k = 0; k < bins.size(); ++k) {
+            if (k > 0) list += k + 1 == bins.size() ? " and " : ", ";
+            list += quoted_name(names.bins[bins[k] - 1]);
+        }
+        report_line(rep, "item " + item + " is in bins " + list);
+    }
+
+    check_loads(inst, names, result, rep);
+    if (answer.has_objective && answer.objective != result.bins_used)
+        report_line(rep, "the objective is " + std::to_string(answer.objective) + " but " +
+                             std::to_string(result.bins_used) +
+                             (result.bins_used == 1 ? " bin is" : " bins are") + " used");
+    return rep.lines - before;
+}
+
+std::int64_t check_packing(const instance& inst, const instance_names& names, packing& p,
+                           report& rep) {
+    const std::int64_t before = rep.lines;
+    clear_packing(inst, p);
+    p.bins_used = 0;
+    for (unsigned char u : p.used) p.bins_used += u;
+    for (std::int64_t j = 1; j <= inst.item_count; ++j) {
+        const std::int64_t i = p.bin_of[j - 1];
+        if (i < 1 || i > inst.bin_count)
+            report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
+        else
+            place(inst, p, i, j);
+    }
+    check_loads(inst, names, p, rep);
+    return rep.lines - before;
+}
+
+void list_contents(const instance& inst, packing& p) {
+    const std::int64_t n = inst.bin_count, m = inst.item_count;
+    p.first.assign(static_cast<std::size_t>(n + 1), 0);
+    for (std::int64_t j = 1; j <= m; ++j) {
+        const std::int64_t i = p.bin_of[j - 1];
+        if (i >= 1 && i <= n) ++p.first[i];
+    }
+    for (std::int64_t i = 1; i <= n; ++i) p.first[i] += p.first[i - 1];
+    p.items.resize(static_cast<std::size_t>(p.first[n]));
+    std::vector<std::int64_t> next(p.first.begin(), p.first.end() - 1);
+    for (std::int64_t j = 1; j <= m; ++j) {
+        const std::int64_t i = p.bin_of[j - 1];
+        if (i >= 1 && i <= n) p.items[next[i - 1]++] = j;
+    }
+}

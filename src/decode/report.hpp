@@ -1,0 +1,17 @@
+// The lines that explain an outcome. Each goes to standard error as
+// "pack2opb-decode: LINE" the moment it is found and, while a JSON document
+// is being written, into that document's "violations" list as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "opb_writer.hpp"
+
+struct report {
+    opb_writer* err = nullptr;  // null: lines are only counted
+    opb_writer* json = nullptr; // the open "violations" list, or null
+    std::int64_t lines = 0;
+};
+
+void report_line(report& r, const std::string& line);

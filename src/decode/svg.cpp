@@ -1,0 +1,233 @@
+#include "svg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "text_forms.hpp"
+
+namespace {
+
+// The drawing's measures, in pixels.
+constexpr double bar_height = 160; // the tallest bar of each resource
+constexpr double bar_width = 12;
+constexpr double bar_gap = 3;     // between a column's two bars
+constexpr double mark_height = 2; // an item of no positive demand
+constexpr double column_width = 2 * bar_width + bar_gap + 16;
+constexpr double margin = 12;
+constexpr double caption_height = 44; // the caption and the legend
+constexpr double label_height = 30;   // under each row of columns, for the names
+constexpr double row_height = bar_height + label_height + 14;
+constexpr std::size_t max_columns = 24; // per row, for up to max_columns rows
+constexpr std::size_t max_label_chars = 9;
+constexpr double thinnest_piece = 1; // thinner pieces are merged with their neighbours
+
+const char legend[] = "per bin: first resource left, second right; bars as tall as the "
+                      "capacities, items stacked in input order";
+
+// Colours for the items, by input position, so that neighbours differ.
+const char* const palette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948",
+                               "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac", "#86bcb6", "#d37295"};
+const char merged_colour[] = "#8c8c8c";
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+// At most max_label_chars characters of name, with "…" when it is longer.
+std::string label_text(const std::string& name) {
+    std::size_t k = 0, chars = 0;
+    std::uint32_t code;
+    while (k < name.size() && chars < max_label_chars) {
+        std::size_t length = utf8_length(name, k, code);
+        k += length ? length : 1;
+        ++chars;
+    }
+    return k < name.size() ? xml_text(name.substr(0, k)) + "\u2026" : xml_text(name);
+}
+
+const char* resource_words(int resource) {
+    return resource == 1 ? " of the first resource" : " of the second resource";
+}
+
+// Consecutive items drawn as one piece: thin ones stacked, or marks of items
+// that take no room, at one height.
+struct piece_run {
+    std::int64_t count = 0;
+    std::int64_t first_item = 0, last_item = 0;
+    __int128 demand = 0;
+    double bottom = 0; // where the run starts; for marks, where they stand
+};
+
+struct bar {
+    std::string& out;
+    const instance_names& names;
+    int resource;
+    double x;
+};
+
+void draw_run(bar& b, piece_run& run, bool mark, double top) {
+    if (run.count == 0) return;
+    const double y = mark ? run.bottom - mark_height : top;
+    const double height = mark ? mark_height : run.bottom - top;
+    b.out += std::string("<rect class=\"item") + (mark ? " mark" : "") +
+             (run.count > 1 ? " merged" : "") + "\" data-resource=\"" + std::to_string(b.resource) +
+             "\" data-demand=\"" + int128_decimal(run.demand) + "\"";
+    if (run.count > 1) b.out += " data-items=\"" + std::to_string(run.count) + "\"";
+    b.out += " x=\"" + number(b.x) + "\" y=\"" + number(y) + "\" width=\"" + number(bar_width) +
+             "\" height=\"" + number(height) + "\" fill=\"" +
+             (run.count > 1 ? merged_colour
+                            : palette[(run.first_item - 1) % (sizeof palette / sizeof *palette)]) +
+             "\"><title>";
+    if (run.count == 1)
+        b.out += xml_text(b.names.items[run.first_item - 1]) + ": ";
+    else
+        b.out += std::to_string(run.count) + " items, " +
+                 xml_text(b.names.items[run.first_item - 1]) + " to " +
+                 xml_text(b.names.items[run.last_item - 1]) + ": ";
+    b.out += int128_decimal(run.demand) + resource_words(b.resource) + "</title></rect>\n";
+    run = piece_run();
+}
+
+void add_to_run(piece_run& run, std::int64_t j, std::int64_t demand, double bottom) {
+    if (run.count == 0) {
+        run.first_item = j;
+        run.bottom = bottom;
+    }
+    ++run.count;
+    run.last_item = j;
+    run.demand += demand;
+}
+
+void draw_bar(std::string& out, const instance& inst, const instance_names& names, const packing& p,
+              std::int64_t i, double column_x, double base, int resource, double scale) {
+    const std::int64_t capacity =
+        resource == 1 ? bin_at(inst, i).capacity1 : bin_at(inst, i).capacity2;
+    bar b{out, names, resource, column_x + (resource - 1) * (bar_width + bar_gap)};
+    const double height = std::max<double>(capacity, 0) * scale;
+    out += "<rect class=\"capacity\" data-resource=\"" + std::to_string(resource) +
+           "\" data-capacity=\"" + std::to_string(capacity) + "\" x=\"" + number(b.x) + "\" y=\"" +
+           number(base - height) + "\" width=\"" + number(bar_width) + "\" height=\"" +
+           number(height) + "\"/>\n";
+    // Items with a positive demand of this resource, from the bottom up; an
+    // item of no positive demand takes no room, and a thin mark on the stack
+    // still shows it.
+    double top = base;
+    piece_run thin, marks;
+    for (std::int64_t k = p.first[i - 1]; k < p.first[i]; ++k) {
+        const std::int64_t j = p.items[k];
+        const item_record d = item_at(inst, j);
+        const std::int64_t demand = resource == 1 ? d.demand1 : d.demand2;
+        if (demand <= 0) {
+            if (marks.count > 0 && marks.bottom - top >= thinnest_piece)
+                draw_run(b, marks, true, 0);
+            add_to_run(marks, j, demand, top);
+            continue;
+        }
+        const double piece = static_cast<double>(demand) * scale;
+        if (piece >= thinnest_piece) {
+            draw_run(b, thin, false, top);
+            add_to_run(thin, j, demand, top);
+            top -= piece;
+            draw_run(b, thin, false, top);
+            continue;
+        }
+        add_to_run(thin, j, demand, top);
+        top -= piece;
+        if (thin.bottom - top >= thinnest_piece) draw_run(b, thin, false, top);
+    }
+    draw_run(b, thin, false, top);
+    draw_run(b, marks, true, 0);
+}
+
+} // namespace
+
+void write_svg(opb_writer& w, const instance& inst, const instance_names& names, const packing& p,
+               const std::string& caption) {
+    // The listed bins, and one scale per resource: the tallest bar, a
+    // capacity or a stack of items, is bar_height high.
+    std::size_t listed_count = 0;
+    __int128 tallest[2] = {1, 1};
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+        if (!listed(p, i)) continue;
+        ++listed_count;
+        __int128 stacked[2] = {0, 0};
+        for (std::int64_t k = p.first[i - 1]; k < p.first[i]; ++k) {
+            const item_record d = item_at(inst, p.items[k]);
+            stacked[0] += std::max<std::int64_t>(d.demand1, 0);
+            stacked[1] += std::max<std::int64_t>(d.demand2, 0);
+        }
+        tallest[0] = std::max({tallest[0], stacked[0], __int128(bin_at(inst, i).capacity1)});
+        tallest[1] = std::max({tallest[1], stacked[1], __int128(bin_at(inst, i).capacity2)});
+    }
+    const double scale[2] = {bar_height / static_cast<double>(tallest[0]),
+                             bar_height / static_cast<double>(tallest[1])};
+
+    // Up to max_columns rows of max_columns columns; more bins are laid out
+    // about as wide as tall.
+    std::size_t per_row = std::max<std::size_t>(1, std::min(listed_count, max_columns));
+    if (listed_count > max_columns * max_columns)
+        per_row = static_cast<std::size_t>(
+            std::ceil(std::sqrt(static_cast<double>(listed_count) * row_height / column_width)));
+    const std::size_t rows = (listed_count + per_row - 1) / per_row;
+    const double caption_width = std::max(7.5 * static_cast<double>(caption.size()),     // 14 px
+                                          5.5 * static_cast<double>(sizeof legend - 1)); // 10 px
+    const double width = 2 * margin + std::max(per_row * column_width, caption_width);
+    const double height = 2 * margin + caption_height + rows * row_height;
+    // A larger drawing keeps its layout and is shown smaller.
+    const double shown = std::min(1.0, max_drawing_side / std::max(width, height));
+    const double shown_width = std::floor(width * shown * 100) / 100;
+    const double shown_height = std::floor(height * shown * 100) / 100;
+
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      number(shown_width) + "\" height=\"" + number(shown_height) +
+                      "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
+                      "\" font-family=\"sans-serif\">\n";
+    out += "<title>" + xml_text(caption) + "</title>\n";
+    out += "<style>"
+           ".capacity{fill:#f4f4f4;stroke:#333;stroke-width:1}"
+           ".unused .capacity{fill:#fff;stroke:#999;stroke-dasharray:3 2}"
+           ".item{stroke:#fff;stroke-width:0.5}"
+           ".merged{stroke:none}"
+           ".mark{stroke:#333}"
+           ".name{font-size:10px;fill:#222}"
+           ".unused .name{fill:#888;font-style:italic}"
+           "</style>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 14) +
+           "\" font-size=\"14\">" + xml_text(caption) + "</text>\n";
+    out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 28) +
+           "\" font-size=\"10\" fill=\"#555\">" + legend + "</text>\n";
+    put_string(w, out);
+
+    std::size_t k = 0;
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+        if (!listed(p, i)) continue;
+        const bool used = p.used[i - 1];
+        const double x = margin + (k % per_row) * column_width;
+        const double base = margin + caption_height + (k / per_row) * row_height + bar_height;
+        ++k;
+        const std::string name = xml_text(names.bins[i - 1]);
+        const std::string load1 = int128_decimal(p.load1[i - 1]);
+        const std::string load2 = int128_decimal(p.load2[i - 1]);
+        out = std::string("<g class=\"bin ") + (used ? "used" : "unused") + "\" data-name=\"" +
+              name + "\" data-load1=\"" + load1 + "\" data-load2=\"" + load2 + "\">\n<title>" +
+              name + (used ? "" : " (not used)") + ": " + load1 + "/" +
+              std::to_string(bin_at(inst, i).capacity1) + ", " + load2 + "/" +
+              std::to_string(bin_at(inst, i).capacity2) + "</title>\n";
+        draw_bar(out, inst, names, p, i, x, base, 1, scale[0]);
+        draw_bar(out, inst, names, p, i, x, base, 2, scale[1]);
+        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
+               label_text(names.bins[i - 1]) + "</text>\n";
+        if (!used)
+            out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 25) +
+                   "\">unused</text>\n";
+        out += "</g>\n";
+        put_string(w, out);
+    }
+    put_string(w, "</svg>\n");
+}

@@ -1,0 +1,29 @@
+// How names and messages are written in each of the decoder's outputs. Names
+// are arbitrary bytes: the text output and messages show control bytes as
+// \xHH, so that no name can steer a terminal; JSON and SVG keep them exact in
+// their own escaping, where the format allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "opb_writer.hpp"
+
+// name with bytes below 0x20 and 0x7f shown as \xHH.
+std::string shown_name(const std::string& name);
+// 'name', shown as above.
+std::string quoted_name(const std::string& name);
+
+// The length of the well-formed UTF-8 sequence at s[k], with its code point,
+// or 0.
+std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code);
+
+// text as a JSON string, in quotes: quotes, backslashes and control
+// characters escaped; bytes that are not well-formed UTF-8 become U+FFFD.
+void put_json_string(opb_writer& w, const std::string& text);
+
+// text as XML character data or attribute value: markup characters escaped,
+// and bytes that are not well-formed UTF-8, or characters XML does not
+// allow, replaced by U+FFFD.
+std::string xml_text(const std::string& text);
