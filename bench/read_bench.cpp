@@ -1,13 +1,20 @@
-// In-process benchmark of the instance reader alone, on instance text held
-// in memory: one bin and ten million items, the shape whose text is largest
-// for its model, laid out as gen_instance writes it.
+// In-process benchmarks of the two readers and of first fit. The instance
+// reader on instance text held in memory: one bin and ten million items, the
+// shape whose text is largest for its model, laid out as gen_instance writes
+// it. The answer reader on a solver's complete answer for 1000 bins and
+// 10000 items (10^7 variables, every one given), held in memory. First fit
+// on 100000 bins and 100000 items that each fill a bin, where a search of
+// every open bin for every item would take quadratic time.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "answer.hpp"
+#include "first_fit.hpp"
 #include "instance.hpp"
+#include "numbering.hpp"
 
 namespace {
 
@@ -44,8 +51,64 @@ void read_text(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// An answer as a solver prints it: every variable on "v" lines of about 80
+// bytes, item j in bin (j-1) mod n + 1, every bin used.
+std::string answer_text(std::int64_t n, std::int64_t m) {
+    std::string text = "c a complete answer\ns SATISFIABLE\no " + std::to_string(n) + "\n";
+    std::string line = "v";
+    for (std::int64_t v = 1; v <= variable_count(n, m); ++v) {
+        bool value = v <= n;
+        if (v > n) {
+            const std::int64_t i = (v - n - 1) / m + 1, j = (v - n - 1) % m + 1;
+            value = (j - 1) % n + 1 == i;
+        }
+        line += value ? " x" : " -x";
+        line += std::to_string(v);
+        if (line.size() >= 80) {
+            text += line + "\n";
+            line = "v";
+        }
+    }
+    return text + line + "\n";
+}
+
+void read_answer_text(benchmark::State& state) {
+    const std::int64_t n = state.range(0), m = state.range(1);
+    const std::string text = answer_text(n, m);
+    for (auto _ : state) {
+        byte_source src;
+        source_from_memory(src, text.data(), text.size());
+        solver_answer answer;
+        std::string error;
+        if (!read_answer(src, variable_count(n, m), answer, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(answer.values.words.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void first_fit_one_item_a_bin(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    std::string text = std::to_string(n) + "\n";
+    for (std::int64_t i = 1; i <= n; ++i) text += "b" + std::to_string(i) + " 1 1\n";
+    text += std::to_string(n) + "\n";
+    for (std::int64_t j = 1; j <= n; ++j) text += "i" + std::to_string(j) + " 1 1\n";
+    byte_source src;
+    source_from_memory(src, text.data(), text.size());
+    instance inst;
+    std::string error;
+    if (!read_instance(src, inst, error)) state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+        packing p;
+        if (!first_fit(inst, p)) state.SkipWithError("first fit found no packing");
+        benchmark::DoNotOptimize(p.bin_of.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(read_text)->Args({1, 10000000})->Unit(benchmark::kMillisecond);
+BENCHMARK(read_answer_text)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK(first_fit_one_item_a_bin)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

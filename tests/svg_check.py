@@ -8,8 +8,10 @@ script derives from the instance and the answer itself: one column per bin
 that is used or holds items, in input order, marked used or unused; per
 resource a bar as tall as the capacity; the bin's items with a positive
 demand stacked from the bar's foot in input order, each as tall as its
-demand on the same scale as the capacities, and named in a <title>. Every
-drawing must also render to PNG with rsvg-convert.
+demand on the same scale as the capacities, and named in a <title>, or,
+where pieces are thinner than a pixel, merged into one piece that says how
+many items it holds. No side of a drawing is longer than 32767 pixels, and
+every drawing must render to PNG with rsvg-convert.
 """
 
 import os
@@ -69,28 +71,32 @@ def check(decoder, instance, answer, expected_status, what):
     # decoder found itself, from its drawing, checked for validity below.
     true = true_variables(answer)
     used = [i + 1 in true for i in range(n)]
-    content = [[j for j in range(m) if n + i * m + j + 1 in true] for i in range(n)]
+    content = [[] for _ in range(n)]
+    for v in sorted(true):
+        if n < v <= n + n * m:
+            content[(v - n - 1) // m].append((v - n - 1) % m)
     columns = root.findall(f"{NS}g")
     if expected_status == 1:
-        names = [text(b[0]) for b in bins]
+        names = {text(b[0]): i for i, b in reversed(list(enumerate(bins)))}
+        by_name = {}
+        for j in reversed(range(m)):
+            by_name.setdefault(text(items[j][0]), []).append(j)
         content = [[] for _ in range(n)]
         used = [False] * n
         for g in columns:
-            i = names.index(g.get("data-name"))
+            i = names[g.get("data-name")]
             used[i] = "used" in g.get("class").split()
             for r in g.findall(f"{NS}rect"):
                 if "item" in r.get("class").split() and r.get("data-resource") == "1":
                     title = r.find(f"{NS}title").text
-                    j = next(j for j in range(m)
-                             if title.startswith(text(items[j][0]) + ":") and j not in
-                             sum(content, []))
-                    content[i].append(j)
+                    content[i].append(by_name[title[:title.rindex(": ")]].pop())
+            content[i].sort()
         for i in range(n):
             for r in (1, 2):
                 load = sum(items[j][r] for j in content[i])
                 if load > (bins[i][r] if used[i] else 0):
-                    sys.exit(f"{what}: the decoder's packing overfills {names[i]}")
-        if sorted(sum(content, [])) != list(range(m)):
+                    sys.exit(f"{what}: the decoder's packing overfills {text(bins[i][0])}")
+        if sorted(j for c in content for j in c) != list(range(m)):
             sys.exit(f"{what}: the decoder's packing does not place every item once")
 
     listed = [i for i in range(n) if used[i] or content[i]]
@@ -116,21 +122,31 @@ def check(decoder, instance, answer, expected_status, what):
                 scale.setdefault(r, s)
                 if abs(s - scale[r]) > 0.01 * scale[r] + 0.005:
                     sys.exit(f"{what}: {name}'s bar {r} is not to the common scale")
-            pieces = [x for x in rects if x.get("class") == "item" and x.get("data-resource") == str(r)]
+            pieces = [x for x in rects if x.get("class") in ("item", "item merged")
+                      and x.get("data-resource") == str(r)]
             expected = [j for j in content[i] if items[j][r] > 0]
-            if len(pieces) != len(expected):
-                sys.exit(f"{what}: {name} shows {len(pieces)} pieces of resource {r}, not {len(expected)}")
+            held = sum(int(x.get("data-items", "1")) for x in pieces)
+            if held != len(expected):
+                sys.exit(f"{what}: {name}'s pieces of resource {r} hold {held} items, not {len(expected)}")
             top = foot
-            for piece, j in zip(pieces, expected):
+            k = 0
+            for piece in pieces:
+                count = int(piece.get("data-items", "1"))
+                these = expected[k:k + count]
+                k += count
                 title = piece.find(f"{NS}title")
-                if title is None or not title.text.startswith(text(items[j][0]) + ":"):
-                    sys.exit(f"{what}: a piece in {name} does not name {text(items[j][0])!r}")
+                first, last = text(items[these[0]][0]), text(items[these[-1]][0])
+                named = first + ":" if count == 1 else f"{count} items, {first} to {last}:"
+                if title is None or not title.text.startswith(named):
+                    sys.exit(f"{what}: a piece in {name} is not titled {named!r}")
                 height = float(piece.get("height"))
-                if r in scale and abs(height - items[j][r] * scale[r]) > 0.02:
-                    sys.exit(f"{what}: {text(items[j][0])} in {name} is {height} high")
+                demand = sum(items[j][r] for j in these)
+                if r in scale and abs(height - demand * scale[r]) > 0.02:
+                    sys.exit(f"{what}: {first} to {last} in {name} is {height} high")
+                # Each piece stands on the one below it.
                 if abs(float(piece.get("y")) + height - top) > 0.02:
-                    sys.exit(f"{what}: {text(items[j][0])} in {name} is not stacked")
-                top -= height
+                    sys.exit(f"{what}: {first} in {name} is not stacked")
+                top = float(piece.get("y"))
             # The stack is the load where no demand is negative.
             stacked = sum(items[j][r] for j in expected)
             if r in scale and abs((foot - top) - stacked * scale[r]) > 0.05:
@@ -140,8 +156,14 @@ def check(decoder, instance, answer, expected_status, what):
                               name.startswith(labels[0][:-1])):
             sys.exit(f"{what}: {name}'s column is labelled {labels[:1]}")
 
-    # Inside the document's area.
+    # Inside the document's area, and no side beyond what a viewer draws.
     width, height = float(root.get("width")), float(root.get("height"))
+    if width > 32767 or height > 32767:
+        sys.exit(f"{what}: the drawing is {width} x {height} pixels")
+    box = [float(v) for v in root.get("viewBox").split()]
+    if abs(box[2] / box[3] - width / height) > 0.01:
+        sys.exit(f"{what}: the drawing's {width} x {height} do not keep the shape of its viewBox")
+    width, height = box[2], box[3]
     for r in root.iter(f"{NS}rect"):
         if r.get("x") is None:
             continue
@@ -150,7 +172,7 @@ def check(decoder, instance, answer, expected_status, what):
     render = subprocess.run(["rsvg-convert", "--format=png"], input=run.stdout, capture_output=True)
     if render.returncode != 0 or not render.stdout.startswith(b"\x89PNG"):
         sys.exit(f"{what}: rsvg-convert cannot draw it: {render.stderr.decode()}")
-    return width, height, len(columns)
+    return width, height, len(columns), root, len(run.stdout)
 
 
 def main():
@@ -175,10 +197,32 @@ def main():
     many = os.path.join(scratch, "many.in")
     with open(many, "wb") as f:
         subprocess.run([generator, "300", "300", "5", "10", "10", "6", "10"], stdout=f, check=True)
-    width, height, columns = check(decoder, many, "s UNSATISFIABLE\n", 1, "300 bins")
+    width, height, columns, _, _ = check(decoder, many, "s UNSATISFIABLE\n", 1, "300 bins")
     if columns != 300 or width > 1200 or height < 10 * 200:
         sys.exit(f"300 bins: {columns} columns in {width} x {height}")
-    print("svg_check: 3 drawings checked and rendered")
+
+    # Thousands of bins: laid out about as wide as tall, within what a viewer
+    # draws.
+    thousands = os.path.join(scratch, "thousands.in")
+    with open(thousands, "wb") as f:
+        subprocess.run([generator, "5000", "5000", "5", "10", "10", "6", "10"], stdout=f, check=True)
+    width, height, columns, _, _ = check(decoder, thousands, "s UNSATISFIABLE\n", 1, "5000 bins")
+    if columns != 5000 or max(width, height) > 32767 or max(width, height) > 2 * min(width, height):
+        sys.exit(f"5000 bins: {columns} columns in {width} x {height}")
+
+    # One bin of 10^5 items: pieces far below a pixel are merged, so the
+    # document stays small.
+    crowded = os.path.join(scratch, "crowded.in")
+    with open(crowded, "wb") as f:
+        f.write(b"1\nbig 100000000 100000000\n100000\n")
+        f.write(b"".join(b"i%d %d %d\n" % (j, 1 + j % 1000, 1 + j % 7) for j in range(1, 100001)))
+    answer = "s SATISFIABLE\no 1\nv " + " ".join(f"x{v}" for v in range(1, 100002)) + "\n"
+    _, _, _, root, size = check(decoder, crowded, answer, 0, "one bin of 10^5 items")
+    merged = [r for r in root.iter(f"{NS}rect") if "merged" in r.get("class", "").split()]
+    if size > 1 << 20 or not merged:
+        sys.exit(f"one bin of 10^5 items: {size} bytes, {len(merged)} merged pieces")
+    print(f"svg_check: 5 drawings checked and rendered; one bin of 10^5 items in {size} bytes, "
+          f"{len(merged)} merged pieces, such as {merged[0].find(NS + 'title').text!r}")
 
 
 if __name__ == "__main__":
