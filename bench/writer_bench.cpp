@@ -31,13 +31,15 @@ instance make_instance(std::int64_t n, std::int64_t m) {
 }
 
 // Writes to /dev/null through the writer's own buffer and write(2).
-void run(benchmark::State& state, void (*write)(opb_writer&, const instance&),
+void run(benchmark::State& state, void (*write)(opb_writer&, const instance&, model_memory&),
          std::int64_t terms_per_run) {
     const instance inst = make_instance(state.range(0), state.range(1));
+    model_memory memory;
+    prepare_model(inst, memory);
     std::string text; // one run kept once, to know its size
     opb_writer probe;
     open_writer(probe, &text);
-    write(probe, inst);
+    write(probe, inst, memory);
     flush_writer(probe);
     const std::int64_t bytes_per_run = static_cast<std::int64_t>(text.size());
     std::string().swap(text);
@@ -46,7 +48,7 @@ void run(benchmark::State& state, void (*write)(opb_writer&, const instance&),
     for (auto _ : state) {
         opb_writer w;
         open_writer(w, fd);
-        write(w, inst);
+        write(w, inst, memory);
         flush_writer(w);
         benchmark::DoNotOptimize(w.constraint_count);
     }

@@ -7,9 +7,7 @@
 #
 # Cache variables, set by scripts/build-macos:
 #   PACK2OPB_MACOS_SDK      the Zig package's lib directory
-#   PACK2OPB_MACOS_SYSROOT  a root holding only the libSystem stub and the
-#                           header-only libraries the build looks for
-#                           (nlohmann_json), copied from the host
+#   PACK2OPB_MACOS_SYSROOT  a root holding only the libSystem stub
 #   PACK2OPB_MACOS_LIBCXX   libc++ and libc++abi in one static archive, built
 #                           from cmake/macos-runtime; empty while building it
 
@@ -20,7 +18,7 @@ set(CMAKE_OSX_DEPLOYMENT_TARGET 10.10 CACHE STRING "")
 set(CMAKE_OSX_SYSROOT "" CACHE PATH "")
 
 set(PACK2OPB_MACOS_SDK "" CACHE PATH "The Zig package's lib directory")
-set(PACK2OPB_MACOS_SYSROOT "" CACHE PATH "The libSystem stub and header-only libraries for the target")
+set(PACK2OPB_MACOS_SYSROOT "" CACHE PATH "The libSystem stub for the target")
 set(PACK2OPB_MACOS_LIBCXX "" CACHE FILEPATH "libc++ and libc++abi for the target")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
      PACK2OPB_MACOS_SDK PACK2OPB_MACOS_SYSROOT PACK2OPB_MACOS_LIBCXX)

@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     opb_writer w;
     open_writer(w, &out);
-    write_model(w, inst, variables, constraints);
+    model_memory memory;
+    prepare_model(inst, memory);
+    write_model(w, inst, memory, variables, constraints);
     if (!close_writer(w)) __builtin_trap();
 
     char line[max_size_line_chars];

@@ -132,15 +132,16 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
     }
 }
 
-constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
-
 } // namespace
 
-__int128 total_weight(const weight_list& weights) {
-    __int128 sum = 0;
-    weight_cursor c = first_weight(weights);
-    for (std::int64_t k = 0; k < weights.size; ++k) sum += next_weight(c);
-    return sum;
+void prepare_model(const instance& inst, model_memory& memory) {
+    // The prefixes pay when bins share them; one bin's are formatted as its
+    // terms are written, which needs no memory.
+    if (inst.bin_count > 1)
+        memory.prefixes.reset(static_cast<char*>(
+            allocate_large(std::max(packed_size(inst.demand1), packed_size(inst.demand2)))));
+    if (inst.bin_count <= max_counted_bins)
+        memory.counters.resize(static_cast<std::size_t>(inst.bin_count));
 }
 
 void write_objective(opb_writer& w, const instance& inst) {
@@ -162,24 +163,19 @@ void write_coverage_constraints(opb_writer& w, const instance& inst) {
     write_coverage_constraint(w, inst, inst.capacity2, inst.demand2);
 }
 
-void write_bin_capacity_constraints(opb_writer& w, const instance& inst) {
-    // The prefixes pay when bins share them; one bin's are formatted as its
-    // terms are written, which needs no memory.
-    std::unique_ptr<char[], free_release> prefixes;
-    if (inst.bin_count > 1)
-        prefixes.reset(static_cast<char*>(
-            allocate_large(std::max(packed_size(inst.demand1), packed_size(inst.demand2)))));
-    write_resource_constraints(w, inst, inst.capacity1, inst.demand1, prefixes.get());
-    write_resource_constraints(w, inst, inst.capacity2, inst.demand2, prefixes.get());
+void write_bin_capacity_constraints(opb_writer& w, const instance& inst, model_memory& memory) {
+    write_resource_constraints(w, inst, inst.capacity1, inst.demand1, memory.prefixes.get());
+    write_resource_constraints(w, inst, inst.capacity2, inst.demand2, memory.prefixes.get());
 }
 
-void write_assignment_constraints(opb_writer& w, const instance& inst) {
+void write_assignment_constraints(opb_writer& w, const instance& inst, model_memory& memory) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     char at_least[max_end_chars] = {}, at_most[max_end_chars] = {};
     const std::size_t at_least_length = format_constraint_end(at_least, 1);
     const std::size_t at_most_length = format_constraint_end(at_most, n - 1);
-    const bool counted = n <= max_counted_bins;
-    std::vector<decimal_counter> index(static_cast<std::size_t>(counted ? n : 0));
+    // Counters where they were taken, else indices stepped by m.
+    std::vector<decimal_counter>& index = memory.counters;
+    const bool counted = static_cast<std::int64_t>(index.size()) == n;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(index.size()); ++i)
         counter_set(index[i - 1], static_cast<std::uint64_t>(assign_var(n, m, i, 1)));
     term_run run = begin_run(w);
@@ -199,12 +195,12 @@ void write_assignment_constraints(opb_writer& w, const instance& inst) {
     end_run(w, run);
 }
 
-void write_model(opb_writer& w, const instance& inst, std::int64_t variables,
+void write_model(opb_writer& w, const instance& inst, model_memory& memory, std::int64_t variables,
                  std::int64_t constraints) {
     write_header(w, variables, constraints);
     write_objective(w, inst);
     write_coverage_constraints(w, inst);
-    write_bin_capacity_constraints(w, inst);
-    write_assignment_constraints(w, inst);
+    write_bin_capacity_constraints(w, inst, memory);
+    write_assignment_constraints(w, inst, memory);
     write_header(w, variables, w.constraint_count);
 }

@@ -3,15 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "instance.hpp"
+#include "large_memory.hpp"
 #include "numbering.hpp"
 #include "opb_writer.hpp"
 
-// The exact sum of a list of weights; 128 bits cannot overflow for fewer than
-// 2^63 values of 64 bits.
-__int128 total_weight(const weight_list& weights);
+// The exact sum of a list of weights, kept as they were read.
+inline __int128 total_weight(const weight_list& weights) {
+    return weights.total;
+}
+
+// What writing the model takes besides the instance and the writer's buffer,
+// all of it taken before anything is written, so that running out of memory
+// never leaves a partial model.
+struct model_memory {
+    // The demands' term prefixes, packed, for more than one bin: both
+    // resources' pass through one buffer, sized for the larger.
+    std::unique_ptr<char[], free_release> prefixes;
+    // One index counter per bin for the assignment constraints, for up to
+    // max_counted_bins bins.
+    std::vector<decimal_counter> counters;
+};
+
+constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
+
+// Takes the memory for inst's model; throws std::bad_alloc when there is
+// none.
+void prepare_model(const instance& inst, model_memory& memory);
 
 // min: the number of bins used.
 void write_objective(opb_writer& w, const instance& inst);
@@ -19,12 +40,12 @@ void write_objective(opb_writer& w, const instance& inst);
 void write_coverage_constraints(opb_writer& w, const instance& inst);
 // Per resource and bin, the demands placed in the bin stay within its
 // capacity if it is used, and within 0 if not.
-void write_bin_capacity_constraints(opb_writer& w, const instance& inst);
+void write_bin_capacity_constraints(opb_writer& w, const instance& inst, model_memory& memory);
 // Per item, at least one bin and at most one bin.
-void write_assignment_constraints(opb_writer& w, const instance& inst);
+void write_assignment_constraints(opb_writer& w, const instance& inst, model_memory& memory);
 
 // The whole model in its order: the size line, the objective, the coverage,
 // per-bin and assignment constraints, and the closing size line, which counts
 // the constraints actually written.
-void write_model(opb_writer& w, const instance& inst, std::int64_t variables,
+void write_model(opb_writer& w, const instance& inst, model_memory& memory, std::int64_t variables,
                  std::int64_t constraints);

@@ -39,16 +39,21 @@ int run() {
     const std::int64_t constraints = declared_constraint_count(inst.bin_count, inst.item_count);
     if (constraints < 0) return fail(too_large(inst, "constraints"));
 
-    // 3. The size line on standard error, before any output.
+    // 3. All the memory that writing takes, before anything is written: when
+    // there is not enough, nothing is.
+    opb_writer w;
+    open_writer(w, STDOUT_FILENO);
+    model_memory memory;
+    prepare_model(inst, memory);
+
+    // 4. The size line on standard error, before any output.
     char size_line[max_size_line_chars];
     std::size_t length = format_size_line(size_line, variables, constraints);
     std::fwrite(size_line, 1, length, stderr);
     std::fflush(stderr);
 
-    // 4. The model, streamed; every write and the final close are checked.
-    opb_writer w;
-    open_writer(w, STDOUT_FILENO);
-    write_model(w, inst, variables, constraints);
+    // 5. The model, streamed; every write and the final close are checked.
+    write_model(w, inst, memory, variables, constraints);
     if (!close_writer(w)) return fail(std::string("write error: ") + std::strerror(w.error));
     return 0;
 }

@@ -28,6 +28,9 @@ struct weight_list {
     // goes.
     std::int64_t used = 0, capacity = 0;
     bool wide = false; // a value beyond 32 bits has come; all later ones are wide
+    // The exact sum of the values appended; 128 bits cannot overflow for
+    // fewer than 2^63 values of 64 bits.
+    __int128 total = 0;
 };
 
 constexpr int first_block_shift = 12;
@@ -48,6 +51,7 @@ inline void append(weight_list& list, std::int64_t value) {
         b.wide_values[list.used++] = value;
     }
     ++list.size;
+    list.total += value;
 }
 
 inline std::int64_t block_start(std::size_t k) {

@@ -93,6 +93,45 @@ TEST(output_failure, running_out_of_memory_is_reported) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "pack2opb: out of memory\n");
 }
+
+TEST(output_failure, running_out_of_memory_leaves_no_partial_model) {
+    // 100000 bins and a million items: reading takes about 10 MB, and
+    // writing 8 MB more for the demands' packed prefixes, which the first
+    // 3.5 MB of the model do not need. Under every limit the run either
+    // fails before its size line, with one message and no output, or is
+    // still writing when its reader has seen 5 MB (128 + SIGPIPE).
+    const std::string instance = temp_path("many-bins-many-items.in");
+    const std::string err_path = temp_path("many-bins-many-items.err");
+    int status = 0;
+    bash("{ echo 100000; yes \"b 1500 1500\" | head -n 100000; echo 1000000; "
+         "yes \"i 50 50\" | head -n 1000000; } > " +
+             instance,
+         &status);
+    ASSERT_EQ(status, 0);
+    const std::string size_line = "* #variable= 100000100000 #constraint= 2200002\n";
+    int refused = 0, writing = 0;
+    for (int limit_mb = 8; limit_mb <= 40; limit_mb += 2) {
+        SCOPED_TRACE(std::to_string(limit_mb) + " MB");
+        const std::string out =
+            bash("(ulimit -v " + std::to_string(limit_mb * 1024) + "; " + bin + " < " + instance +
+                     " 2>" + err_path + " | head -c 5000000 | wc -c; echo \"${PIPESTATUS[0]}\")",
+                 &status);
+        const std::string err = read_file(err_path);
+        if (out == "0\n1\n") {
+            EXPECT_EQ(err, "pack2opb: out of memory\n");
+            ++refused;
+        } else {
+            EXPECT_EQ(out, "5000000\n141\n");
+            EXPECT_EQ(err, size_line);
+            ++writing;
+        }
+    }
+    // The limits span both outcomes.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(writing, 0);
+    std::remove(instance.c_str());
+    std::remove(err_path.c_str());
+}
 #endif
 
 } // namespace
