@@ -1,8 +1,10 @@
 // A list of signed 64-bit weights that grows by whole blocks which never move:
 // appending copies nothing that is already held, and memory follows what was
-// appended, never a count that was only claimed. Weights are held in 32 bits
-// while they fit, which halves the memory of the usual instance, and in 64
-// bits from the first one that does not fit on.
+// appended, never a count that was only claimed. Weights are held in 16 bits
+// while they fit, which quarters the memory of the usual instance and of the
+// fresh pages the system must clear for it, then in 32 bits from the first
+// one that does not fit on, and in 64 bits from the first that does not fit
+// in 32.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +16,13 @@
 
 // Block k holds first_block_values << k values, so block k starts at value
 // (2^k - 1) * first_block_values; every block but the last is full. Its
-// first `narrow` values are held in 32 bits, the rest in 64.
+// first `small` values are held in 16 bits, those from there to `narrow` in
+// 32, the rest in 64; each part is allocated only once a value needs it.
 struct weight_block {
+    std::unique_ptr<std::int16_t[], free_release> small_values;
     std::unique_ptr<std::int32_t[], free_release> narrow_values;
-    std::unique_ptr<std::int64_t[], free_release> wide_values; // null until needed
-    std::int64_t narrow;
+    std::unique_ptr<std::int64_t[], free_release> wide_values;
+    std::int64_t small, narrow;
 };
 
 struct weight_list {
@@ -27,7 +31,7 @@ struct weight_list {
     // The last block's room and how much of it is used: where the next value
     // goes.
     std::int64_t used = 0, capacity = 0;
-    bool wide = false; // a value beyond 32 bits has come; all later ones are wide
+    int bits = 16; // how later values are held: a value beyond 16, or 32, bits has come
     // The exact sum of the values appended; 128 bits cannot overflow for
     // fewer than 2^63 values of 64 bits.
     __int128 total = 0;
@@ -36,18 +40,21 @@ struct weight_list {
 constexpr int first_block_shift = 12;
 constexpr std::int64_t first_block_values = std::int64_t(1) << first_block_shift;
 
-// Allocate the next block, or the wide part of the last; throw std::bad_alloc
-// when memory runs out.
+// Allocate the next block, or the part of the last for values of `bits` bits
+// (32 or 64); throw std::bad_alloc when memory runs out.
 void add_block(weight_list& list);
-void widen_block(weight_list& list);
+void widen_block(weight_list& list, int bits);
 
 inline void append(weight_list& list, std::int64_t value) {
     if (list.used == list.capacity) add_block(list);
     weight_block& b = list.blocks.back();
-    if (!list.wide && value == static_cast<std::int32_t>(value)) {
+    if (list.bits == 16 && value == static_cast<std::int16_t>(value)) {
+        b.small_values[list.used++] = static_cast<std::int16_t>(value);
+    } else if (list.bits <= 32 && value == static_cast<std::int32_t>(value)) {
+        if (list.bits == 16) widen_block(list, 32);
         b.narrow_values[list.used++] = static_cast<std::int32_t>(value);
     } else {
-        if (!list.wide) widen_block(list);
+        if (list.bits < 64) widen_block(list, 64);
         b.wide_values[list.used++] = value;
     }
     ++list.size;
@@ -59,6 +66,7 @@ inline std::int64_t block_start(std::size_t k) {
 }
 
 inline std::int64_t block_value(const weight_block& b, std::int64_t offset) {
+    if (offset < b.small) return b.small_values[offset];
     return offset < b.narrow ? b.narrow_values[offset] : b.wide_values[offset];
 }
 

@@ -1,4 +1,5 @@
-// The list of weights: values in blocks, in 32 bits until one does not fit.
+// The list of weights: values in blocks, in 16 bits until one does not fit,
+// then in 32 until one does not fit, then in 64.
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,47 @@
 namespace {
 
 TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
-    const std::int64_t i32_max = INT32_MAX, i32_min = INT32_MIN;
+    const std::int64_t b = first_block_values;
     const struct {
         const char* name;
         std::int64_t count;
-        std::int64_t wide_at; // index of the first value beyond 32 bits, -1 for none
+        // Index of the first value beyond 16 bits and of the first beyond 32;
+        // -1 for none.
+        std::int64_t narrow_at, wide_at;
+        int bits; // how the list holds its last values
     } cases[] = {
-        {"empty", 0, -1},
-        {"one value", 1, -1},
-        {"exactly the first block", first_block_values, -1},
-        {"into the third block", 3 * first_block_values + 5, -1},
-        {"wide from the first value", 100, 0},
-        {"wide in the middle of the second block", 3 * first_block_values, first_block_values + 7},
-        {"wide at the start of a block", 4 * first_block_values, 3 * first_block_values},
-        {"wide as the last value", 2 * first_block_values + 1, 2 * first_block_values},
+        {"empty", 0, -1, -1, 16},
+        {"one value", 1, -1, -1, 16},
+        {"exactly the first block", b, -1, -1, 16},
+        {"into the third block", 3 * b + 5, -1, -1, 16},
+        {"32 bits from the first value", 100, 0, -1, 32},
+        {"64 bits from the first value", 100, -1, 0, 64},
+        {"32 bits in the middle of the second block", 3 * b, b + 7, -1, 32},
+        {"then 64 bits in the same block", 3 * b, b + 7, b + 900, 64},
+        {"then 64 bits in a later block", 5 * b, 9, 3 * b + 1, 64},
+        {"64 bits straight from 16 in the middle of a block", 3 * b, -1, b + 3, 64},
+        {"wider at the start of a block", 4 * b, b, 3 * b, 64},
+        {"wider as the last value", 2 * b + 1, -1, 2 * b, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937_64 random(static_cast<std::uint64_t>(c.count));
         std::vector<std::int64_t> values;
+        int width = 16;
         for (std::int64_t k = 0; k < c.count; ++k) {
-            // Narrow values at and near the 32-bit limits; after the first
-            // wide one, wide and narrow alike.
-            const std::int64_t narrow[] = {i32_max, i32_min, 0, -1,
+            if (k == c.narrow_at) width = 32;
+            if (k == c.wide_at) width = 64;
+            // Values at and near the limits of the width reached; after a
+            // wider value, narrower ones as well.
+            const std::int64_t small[] = {INT16_MAX, INT16_MIN, 0, -1,
+                                          static_cast<std::int16_t>(random())};
+            const std::int64_t narrow[] = {INT32_MAX, INT32_MIN, INT16_MAX + 1, INT16_MIN - 1,
                                            static_cast<std::int32_t>(random())};
-            std::int64_t v = narrow[random() % 5];
-            if (k == c.wide_at) v = i32_max + 1;
-            if (c.wide_at >= 0 && k > c.wide_at && random() % 2)
-                v = static_cast<std::int64_t>(random());
+            std::int64_t v = small[random() % 5];
+            if (width >= 32 && random() % 2) v = narrow[random() % 5];
+            if (width == 64 && random() % 2) v = static_cast<std::int64_t>(random());
+            if (k == c.narrow_at) v = INT16_MAX + 1;
+            if (k == c.wide_at) v = std::int64_t(INT32_MIN) - 1;
             values.push_back(v);
         }
         weight_list list = weight_list_of(values);
@@ -45,7 +59,10 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
         for (std::int64_t k = 0; k < c.count; ++k)
             ASSERT_EQ(weight_at(list, k), values[k]) << "index " << k;
         EXPECT_EQ(weight_vector(list), values);
-        EXPECT_EQ(list.wide, c.wide_at >= 0);
+        EXPECT_EQ(list.bits, c.bits);
+        __int128 total = 0;
+        for (std::int64_t v : values) total += v;
+        EXPECT_TRUE(list.total == total);
     }
 }
 
