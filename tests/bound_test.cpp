@@ -5,17 +5,9 @@
 #include <string>
 
 #include "bound.hpp"
+#include "instance_text.hpp"
 
 namespace {
-
-instance read_text(const std::string& text) {
-    byte_source src;
-    source_from_memory(src, text.data(), text.size());
-    instance inst;
-    std::string error;
-    EXPECT_TRUE(read_instance(src, inst, error)) << error;
-    return inst;
-}
 
 TEST(bound, the_fewest_largest_capacities_that_reach_each_total) {
     const struct {

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "first_fit.hpp"
+#include "instance_text.hpp"
 
 namespace {
-
-instance read_text(const std::string& text) {
-    byte_source src;
-    source_from_memory(src, text.data(), text.size());
-    instance inst;
-    std::string error;
-    EXPECT_TRUE(read_instance(src, inst, error)) << error;
-    return inst;
-}
 
 struct plain_result {
     bool found;

@@ -10,6 +10,14 @@ void put_number(opb_writer& w, __int128 v) {
     w.used += format_i128(room(w), v);
 }
 
+// v, or null when there is none.
+void put_number_or_null(opb_writer& w, bool has, __int128 v) {
+    if (has)
+        put_number(w, v);
+    else
+        put_string(w, "null");
+}
+
 } // namespace
 
 std::string packing_summary(const instance& inst, const packing& p, const capacity_bound& bound) {
@@ -65,17 +73,11 @@ void begin_json(opb_writer& w, const instance& inst, const solver_answer& answer
     else
         put_json_string(w, answer.status);
     put_string(w, ",\n  \"objective\": ");
-    if (answer.has_objective)
-        put_number(w, answer.objective);
-    else
-        put_string(w, "null");
+    put_number_or_null(w, answer.has_objective, answer.objective);
     put_string(w, ",\n  \"bin_count\": ");
     put_number(w, inst.bin_count);
     put_string(w, ",\n  \"lower_bound\": ");
-    if (bound.possible)
-        put_number(w, bound.bins);
-    else
-        put_string(w, "null");
+    put_number_or_null(w, bound.possible, bound.bins);
     put_string(w, ",\n  \"violations\": [");
 }
 
