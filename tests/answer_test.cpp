@@ -121,9 +121,15 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "line 1"},
         {"an unknown status", "v x1\ns SATISFIED\n", 5,
          "status '' v x1 error line 2: unknown status 's SATISFIED'"},
+        {"an endless status, cut at once", "s " + std::string(100, 'A') + "\nv x1\n", 5,
+         "status '' error line 1: unknown status 's " + std::string(38, 'A') + "...'"},
         {"an empty status", "s \r\n", 5, "status '' error line 1: expected a status after 's'"},
         {"an objective with more after it", "o 3 x\r\n", 5,
          "status '' error line 1: expected an objective value after 'o', found '3 x'"},
+        {"an endless objective, cut where it leaves 64 bits", "o " + std::string(100, '9') + "\n",
+         5,
+         "status '' error line 1: expected an objective value after 'o', found '" +
+             std::string(40, '9') + "...'"},
         {"an objective missing", "o\n", 5,
          "status '' error line 1: expected an objective value after 'o', found ''"},
     };

@@ -130,21 +130,21 @@ bool read_status(reader& r) {
         add(blanks);
         blanks.clear();
         add(std::string(1, static_cast<char>(c)));
+        // No known status is that long: the rest of the line is not read.
+        if (cut) return fail(r, "unknown status " + quoted_token("s " + status + "..."));
     }
     if (status.empty()) return fail(r, "expected a status after 's'");
     solver_answer& a = r.answer;
-    const std::string shown = quoted_token("s " + status + (cut ? "..." : ""));
+    const std::string shown = quoted_token("s " + status);
     if (a.status_line != 0) {
-        if (status == a.status && cut == a.status_cut) return true;
-        return fail(r, "status " + shown + " differs from " +
-                           quoted_token("s " + a.status + (a.status_cut ? "..." : "")) +
+        if (status == a.status) return true;
+        return fail(r, "status " + shown + " differs from " + quoted_token("s " + a.status) +
                            " on line " + std::to_string(a.status_line));
     }
     bool known = false;
-    for (const char* s : known_statuses) known = known || (!cut && status == s);
+    for (const char* s : known_statuses) known = known || status == s;
     if (!known) return fail(r, "unknown status " + shown);
     a.status = status;
-    a.status_cut = cut;
     a.status_line = r.line;
     return true;
 }
@@ -163,7 +163,10 @@ bool read_objective(reader& r) {
     const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
     for (c = peek_byte(r.src); c >= '0' && c <= '9'; c = peek_byte(r.src)) {
         const unsigned digit = static_cast<unsigned>(c - '0');
-        if (magnitude > (limit - digit) / 10) bad = true;
+        if (magnitude > (limit - digit) / 10) {
+            bad = true; // out of range: the rest is not read
+            break;
+        }
         magnitude = magnitude * 10 + digit;
         digits = true;
         keep(rest, c);

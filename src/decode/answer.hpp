@@ -35,12 +35,11 @@ struct range_fault {
     std::int64_t variable;
 };
 
-// Status texts are kept up to this length; a longer one is no known status.
+// No known status is longer; a longer one is refused as soon as it is seen.
 constexpr std::size_t max_status_bytes = 48;
 
 struct solver_answer {
     std::string status; // the words after "s ", "" when there is no "s" line
-    bool status_cut = false;
     std::int64_t status_line = 0;
     bool has_objective = false;
     std::int64_t objective = 0; // the last "o" value

@@ -166,6 +166,52 @@ bool packing_by_first_fit(const instance& inst, const instance_names& names, pac
     return true;
 }
 
+// How a run ends: its exit status, and whether a packing is printed, with
+// the note that marks one found by first fit.
+struct outcome {
+    int status;
+    bool printed;
+    const char* note;
+};
+
+// "s UNSATISFIABLE": first fit's second opinion.
+outcome claim_of_no_solution(const instance& inst, const instance_names& names,
+                             const capacity_bound& bound, packing& p, report& rep) {
+    if (bound.possible && packing_by_first_fit(inst, names, p)) {
+        report_line(rep, "the solver reported no solution, but a packing with " +
+                             bins_text(p.bins_used) + " exists");
+        return {invalid_answer, true, refuted_note};
+    }
+    report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
+    if (bound.possible) {
+        report_line(rep, "no packing found by first fit either");
+    } else {
+        const int r = bound.short_resource - 1;
+        const char* which = r == 0 ? "first" : "second";
+        report_line(rep, std::string("confirmed: the ") + which +
+                             " capacities of all bins add up to " +
+                             int128_decimal(bound.all_capacity[r]) + ", less than the total " +
+                             which + " demand " + int128_decimal(bound.total[r]));
+    }
+    return {no_solution, false, nullptr};
+}
+
+// The solver found nothing: first fit answers if it can.
+outcome nothing_found(const instance& inst, const instance_names& names,
+                      const solver_answer& answer, const capacity_bound& bound, packing& p,
+                      report& rep) {
+    if (bound.possible && packing_by_first_fit(inst, names, p)) {
+        report_line(rep, "the solver found no packing; first fit finds one with " +
+                             bins_text(p.bins_used));
+        return {no_solution, true, answered_note};
+    }
+    if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
+        report_line(rep, "the solver reported no solution (s " + answer.status + ")");
+    else
+        report_line(rep, "the answer holds no solution (no 'v' line)");
+    return {no_solution, false, nullptr};
+}
+
 int decode(streams& io, const options& opt) {
     // The instance, names kept.
     std::string error;
@@ -200,63 +246,27 @@ int decode(streams& io, const options& opt) {
         begin_json(io.out, inst, answer, bound);
         rep.json = &io.out;
     }
-    int status = valid;
     packing p;
-    const char* note = nullptr;
-    bool printed = false;
+    outcome end{valid, false, nullptr};
     if (!read) {
         report_line(rep, answer_name + ": " + error);
-        status = invalid_answer;
+        end = {invalid_answer, false, nullptr};
     } else if (answer.status == "UNSATISFIABLE") {
-        if (bound.possible && packing_by_first_fit(inst, names, p)) {
-            report_line(rep, "the solver reported no solution, but a packing with " +
-                                 bins_text(p.bins_used) + " exists");
-            note = refuted_note;
-            printed = true;
-            status = invalid_answer;
-        } else {
-            report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
-            if (bound.possible) {
-                report_line(rep, "no packing found by first fit either");
-            } else {
-                const int r = bound.short_resource - 1;
-                const char* which = r == 0 ? "first" : "second";
-                report_line(rep, std::string("confirmed: the ") + which +
-                                     " capacities of all bins add up to " +
-                                     int128_decimal(bound.all_capacity[r]) +
-                                     ", less than the total " + which + " demand " +
-                                     int128_decimal(bound.total[r]));
-            }
-            status = no_solution;
-        }
+        end = claim_of_no_solution(inst, names, bound, p, rep);
     } else if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED" || !answer.has_values) {
-        // The solver found nothing: first fit answers if it can.
-        if (bound.possible && packing_by_first_fit(inst, names, p)) {
-            report_line(rep, "the solver found no packing; first fit finds one with " +
-                                 bins_text(p.bins_used));
-            note = answered_note;
-            printed = true;
-        } else if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED") {
-            report_line(rep, "the solver reported no solution (s " + answer.status + ")");
-        } else {
-            report_line(rep, "the answer holds no solution (no 'v' line)");
-        }
-        status = no_solution;
+        end = nothing_found(inst, names, answer, bound, p, rep);
+    } else if (decode_packing(inst, names, answer, answer_name, p, rep) == 0) {
+        list_contents(inst, p);
+        end = {valid, true, nullptr};
     } else {
-        const std::int64_t found = decode_packing(inst, names, answer, answer_name, p, rep);
-        if (found == 0) {
-            list_contents(inst, p);
-            printed = true;
-        } else {
-            status = invalid_answer;
-        }
+        end = {invalid_answer, false, nullptr};
     }
     close_answer(answer);
-    if (printed)
-        print_packing(io, opt, inst, names, p, bound, note, rep.lines);
+    if (end.printed)
+        print_packing(io, opt, inst, names, p, bound, end.note, rep.lines);
     else if (opt.json)
         end_json(io.out, inst, names, nullptr, bound, false, rep.lines);
-    return status;
+    return end.status;
 }
 
 int run(int argc, char** argv, streams& io) {
