@@ -143,6 +143,36 @@ void draw_bar(std::string& out, const instance& inst, const instance_names& name
     draw_run(b, marks, true, 0);
 }
 
+// Bin i's column, its left edge at x and its bars standing on base.
+std::string bin_group(const instance& inst, const instance_names& names, const packing& p,
+                      std::int64_t i, double x, double base, const double scale[2]) {
+    const bool used = p.used[i - 1];
+    const std::string name = xml_text(names.bins[i - 1]);
+    const std::string load1 = int128_decimal(p.load1[i - 1]);
+    const std::string load2 = int128_decimal(p.load2[i - 1]);
+    std::string out = std::string("<g class=\"bin ") + (used ? "used" : "unused") +
+                      "\" data-name=\"" + name + "\" data-load1=\"" + load1 + "\" data-load2=\"" +
+                      load2 + "\">\n<title>" + name + (used ? "" : " (not used)") + ": " + load1 +
+                      "/" + std::to_string(bin_at(inst, i).capacity1) + ", " + load2 + "/" +
+                      std::to_string(bin_at(inst, i).capacity2) + "</title>\n";
+    draw_bar(out, inst, names, p, i, x, base, 1, scale[0]);
+    draw_bar(out, inst, names, p, i, x, base, 2, scale[1]);
+    out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
+           label_text(names.bins[i - 1]) + "</text>\n";
+    if (!used)
+        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 25) +
+               "\">unused</text>\n";
+    return out + "</g>\n";
+}
+
+// The elements that svg opens; names are escaped, so every "<" but those of
+// closing tags opens one.
+std::size_t element_count(const std::string& svg) {
+    std::size_t count = 0;
+    for (std::size_t k = 0; k + 1 < svg.size(); ++k) count += svg[k] == '<' && svg[k + 1] != '/';
+    return count;
+}
+
 } // namespace
 
 void write_svg(opb_writer& w, const instance& inst, const instance_names& names, const packing& p,
@@ -166,14 +196,29 @@ void write_svg(opb_writer& w, const instance& inst, const instance_names& names,
     const double scale[2] = {bar_height / static_cast<double>(tallest[0]),
                              bar_height / static_cast<double>(tallest[1])};
 
+    // As many bins, in order, as the element budget takes.
+    std::size_t drawn_count = 0, elements = 0;
+    std::int64_t last_drawn = 0;
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+        if (!listed(p, i)) continue;
+        elements += element_count(bin_group(inst, names, p, i, 0, 0, scale));
+        if (elements > max_drawing_elements) break;
+        ++drawn_count;
+        last_drawn = i;
+    }
+    std::string heading = caption;
+    if (drawn_count < listed_count)
+        heading += "; the first " + std::to_string(drawn_count) + " of " +
+                   std::to_string(listed_count) + " listed bins are drawn";
+
     // Up to max_columns rows of max_columns columns; more bins are laid out
     // about as wide as tall.
-    std::size_t per_row = std::max<std::size_t>(1, std::min(listed_count, max_columns));
-    if (listed_count > max_columns * max_columns)
+    std::size_t per_row = std::max<std::size_t>(1, std::min(drawn_count, max_columns));
+    if (drawn_count > max_columns * max_columns)
         per_row = static_cast<std::size_t>(
-            std::ceil(std::sqrt(static_cast<double>(listed_count) * row_height / column_width)));
-    const std::size_t rows = (listed_count + per_row - 1) / per_row;
-    const double caption_width = std::max(7.5 * static_cast<double>(caption.size()),     // 14 px
+            std::ceil(std::sqrt(static_cast<double>(drawn_count) * row_height / column_width)));
+    const std::size_t rows = (drawn_count + per_row - 1) / per_row;
+    const double caption_width = std::max(7.5 * static_cast<double>(heading.size()),     // 14 px
                                           5.5 * static_cast<double>(sizeof legend - 1)); // 10 px
     const double width = 2 * margin + std::max(per_row * column_width, caption_width);
     const double height = 2 * margin + caption_height + rows * row_height;
@@ -187,7 +232,7 @@ void write_svg(opb_writer& w, const instance& inst, const instance_names& names,
                       number(shown_width) + "\" height=\"" + number(shown_height) +
                       "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
                       "\" font-family=\"sans-serif\">\n";
-    out += "<title>" + xml_text(caption) + "</title>\n";
+    out += "<title>" + xml_text(heading) + "</title>\n";
     out += "<style>"
            ".capacity{fill:#f4f4f4;stroke:#333;stroke-width:1}"
            ".unused .capacity{fill:#fff;stroke:#999;stroke-dasharray:3 2}"
@@ -199,35 +244,18 @@ void write_svg(opb_writer& w, const instance& inst, const instance_names& names,
            "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 14) +
-           "\" font-size=\"14\">" + xml_text(caption) + "</text>\n";
+           "\" font-size=\"14\">" + xml_text(heading) + "</text>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 28) +
            "\" font-size=\"10\" fill=\"#555\">" + legend + "</text>\n";
     put_string(w, out);
 
     std::size_t k = 0;
-    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+    for (std::int64_t i = 1; i <= last_drawn; ++i) {
         if (!listed(p, i)) continue;
-        const bool used = p.used[i - 1];
         const double x = margin + (k % per_row) * column_width;
         const double base = margin + caption_height + (k / per_row) * row_height + bar_height;
         ++k;
-        const std::string name = xml_text(names.bins[i - 1]);
-        const std::string load1 = int128_decimal(p.load1[i - 1]);
-        const std::string load2 = int128_decimal(p.load2[i - 1]);
-        out = std::string("<g class=\"bin ") + (used ? "used" : "unused") + "\" data-name=\"" +
-              name + "\" data-load1=\"" + load1 + "\" data-load2=\"" + load2 + "\">\n<title>" +
-              name + (used ? "" : " (not used)") + ": " + load1 + "/" +
-              std::to_string(bin_at(inst, i).capacity1) + ", " + load2 + "/" +
-              std::to_string(bin_at(inst, i).capacity2) + "</title>\n";
-        draw_bar(out, inst, names, p, i, x, base, 1, scale[0]);
-        draw_bar(out, inst, names, p, i, x, base, 2, scale[1]);
-        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
-               label_text(names.bins[i - 1]) + "</text>\n";
-        if (!used)
-            out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 25) +
-                   "\">unused</text>\n";
-        out += "</g>\n";
-        put_string(w, out);
+        put_string(w, bin_group(inst, names, p, i, x, base, scale));
     }
     put_string(w, "</svg>\n");
 }

@@ -1,10 +1,12 @@
 // A packing drawn as one SVG document: a column per listed bin, each with a
 // bar per resource as tall as the bin's capacity, filled by the bin's items
-// stacked in input order. Pieces thinner than a pixel are drawn merged, and
-// a drawing too large for a viewer's surface is scaled down to fit, so that
-// any packing gives a document that renders.
+// stacked in input order. Pieces thinner than a pixel are drawn merged, a
+// drawing too large for a viewer's surface is scaled down to fit, and one of
+// more elements than a viewer loads draws the bins that fit, so that any
+// packing gives a document that renders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "instance.hpp"
@@ -13,6 +15,10 @@
 
 // The largest side, in pixels, that the drawing is given.
 constexpr double max_drawing_side = 32767;
+// The most elements that the drawing holds: viewers load a limited number
+// (rsvg-convert a million), so the bins drawn are as many, in order, as fit,
+// and the heading says how many of them are.
+constexpr std::size_t max_drawing_elements = 900000;
 
 // Writes the drawing of p, whose contents are listed, as it is made. caption
 // is its heading line, such as "2 of 3 bins used".
