@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::int64_t>(result.items.size()) != inst.item_count) __builtin_trap();
     if (!bound.possible || result.bins_used < bound.bins) __builtin_trap();
     std::string drawing;
-    opb_writer w;
-    open_writer(w, &drawing);
+    byte_sink w;
+    open_sink(w, &drawing);
     write_svg(w, inst, names, result, "fuzz");
-    flush_writer(w);
+    flush_sink(w);
     if (drawing.rfind("<?xml", 0) != 0) __builtin_trap();
     return 0;
 }

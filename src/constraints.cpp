@@ -73,7 +73,7 @@ void write_resource_constraints(opb_writer& w, const instance& inst, const weigh
                                 const weight_list& demand, char* prefixes) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     char end[max_end_chars] = {};
-    const std::size_t end_length = format_constraint_end(end, total_weight(demand));
+    const std::size_t end_length = format_constraint_end(end, demand.total);
     if (prefixes) pack_prefixes(demand, prefixes);
     decimal_counter index, bin;
     counter_set(index, static_cast<std::uint64_t>(assign_var(n, m, 1, 1)));
@@ -99,7 +99,7 @@ void write_coverage_constraint(opb_writer& w, const instance& inst, const weight
     for (std::int64_t i = 1; i <= inst.bin_count; ++i)
         write_capacity_term(w, run, weight_at(capacity, i - 1), bin);
     end_run(w, run);
-    end_constraint(w, total_weight(demand));
+    end_constraint(w, demand.total);
 }
 
 // The prefixes of the terms with coefficient 1, padded for a fixed-size copy.

@@ -11,11 +11,6 @@
 #include "numbering.hpp"
 #include "opb_writer.hpp"
 
-// The exact sum of a list of weights, kept as they were read.
-inline __int128 total_weight(const weight_list& weights) {
-    return weights.total;
-}
-
 // What writing the model takes besides the instance and the writer's buffer,
 // all of it taken before anything is written, so that running out of memory
 // never leaves a partial model.

@@ -8,50 +8,44 @@
 #include <string>
 #include <vector>
 
+#include "byte_sink.hpp"
 #include "decimal.hpp"
 
 // "* #variable= V #constraint= C\n" at out; returns its length.
 constexpr std::size_t max_size_line_chars = 64;
 std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints);
 
+// The model's output and the number of constraints ended in it.
 struct opb_writer {
-    int fd;                   // where full buffers go, unless sink is set
-    std::string* sink;        // when not null, output is appended here instead
-    std::vector<char> buffer; // its size is how much goes to one write
-    std::size_t used;
+    byte_sink out;
     std::int64_t constraint_count;
-    int error; // errno of the first failed write or close; 0 if none
 };
 
-constexpr std::size_t writer_buffer_size = 1 << 20;
-// The buffer when the output is a pipe whose capacity is not known.
-constexpr std::size_t pipe_buffer_size = 64 * 1024;
 // Room that one term, or one end of a constraint, needs at most.
 constexpr std::size_t max_term_chars = 96;
+static_assert(16 * max_term_chars <= min_sink_buffer_size, "a buffer holds many terms");
 
 void open_writer(opb_writer& w, int fd);
-void open_writer(opb_writer& w, std::string* sink);
+void open_writer(opb_writer& w, std::string* text);
 // Hands the buffered text on. After a failed write, output is dropped and
-// w.error keeps the first failure.
-void flush_writer(opb_writer& w);
+// w.out.error keeps the first failure.
+inline void flush_writer(opb_writer& w) {
+    flush_sink(w.out);
+}
 // Flushes and closes the descriptor; false if any write or the close failed.
-bool close_writer(opb_writer& w);
+inline bool close_writer(opb_writer& w) {
+    return close_sink(w.out);
+}
 
 // A pointer to at least max_term_chars free bytes in the buffer.
 inline char* room(opb_writer& w) {
-    if (w.buffer.size() - w.used < max_term_chars) flush_writer(w);
-    return w.buffer.data() + w.used;
+    if (w.out.buffer.size() - w.out.used < max_term_chars) flush_writer(w);
+    return w.out.buffer.data() + w.out.used;
 }
 
 inline void put_text(opb_writer& w, const char* text, std::size_t length) {
     std::memcpy(room(w), text, length);
-    w.used += length;
-}
-
-// Text of any length.
-void put_bytes(opb_writer& w, const char* text, std::size_t length);
-inline void put_string(opb_writer& w, const std::string& text) {
-    put_bytes(w, text.data(), text.size());
+    w.out.used += length;
 }
 
 // The text of a term before its index: "+4 x", "+4 ~x", "-4 ~x". A weight
@@ -87,12 +81,12 @@ struct term_run {
 };
 
 inline term_run begin_run(opb_writer& w) {
-    char* base = w.buffer.data();
-    return {base + w.used, base + w.buffer.size() - max_term_chars};
+    char* base = w.out.buffer.data();
+    return {base + w.out.used, base + w.out.buffer.size() - max_term_chars};
 }
 
 inline void end_run(opb_writer& w, const term_run& r) {
-    w.used = static_cast<std::size_t>(r.pos - w.buffer.data());
+    w.out.used = static_cast<std::size_t>(r.pos - w.out.buffer.data());
 }
 
 // Makes room for one more term.

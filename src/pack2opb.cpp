@@ -54,7 +54,7 @@ int run() {
 
     // 5. The model, streamed; every write and the final close are checked.
     write_model(w, inst, memory, variables, constraints);
-    if (!close_writer(w)) return fail(std::string("write error: ") + std::strerror(w.error));
+    if (!close_writer(w)) return fail(std::string("write error: ") + std::strerror(w.out.error));
     return 0;
 }
 

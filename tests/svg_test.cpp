@@ -35,10 +35,10 @@ TEST(svg, a_drawing_beyond_what_viewers_draw_is_cut_and_scaled_to_fit) {
     list_contents(inst, p);
 
     std::string drawing;
-    opb_writer w;
-    open_writer(w, &drawing);
+    byte_sink w;
+    open_sink(w, &drawing);
     write_svg(w, inst, names, p, "200000 of 200000 bins used");
-    flush_writer(w);
+    flush_sink(w);
     EXPECT_EQ(drawing.substr(drawing.size() - 7), "</svg>\n");
     // Elements open with "<" and a name; names in the text are escaped.
     std::size_t elements = 0, groups = 0;

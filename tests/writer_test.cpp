@@ -74,7 +74,7 @@ TEST(writer, keeps_text_whole_across_many_buffers) {
     end_constraint(w, 0);
     expected += ">= 0;\n";
     ASSERT_TRUE(close_writer(w));
-    EXPECT_GT(expected.size(), 3 * writer_buffer_size);
+    EXPECT_GT(expected.size(), 3 * sink_buffer_size);
     EXPECT_EQ(out, expected);
     EXPECT_EQ(w.constraint_count, 301);
 }

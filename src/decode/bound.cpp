@@ -4,8 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "constraints.hpp"
-
 namespace {
 
 // The fewest of the largest capacities that reach total; -1 if all of them
@@ -27,7 +25,7 @@ std::int64_t fewest_reaching(const weight_list& capacity, __int128 total, __int1
 } // namespace
 
 capacity_bound bins_lower_bound(const instance& inst) {
-    capacity_bound b{true, 0, 0, {total_weight(inst.demand1), total_weight(inst.demand2)}, {0, 0}};
+    capacity_bound b{true, 0, 0, {inst.demand1.total, inst.demand2.total}, {0, 0}};
     const weight_list* capacity[2] = {&inst.capacity1, &inst.capacity2};
     for (int r = 0; r < 2; ++r) {
         std::int64_t k = fewest_reaching(*capacity[r], b.total[r], b.all_capacity[r]);

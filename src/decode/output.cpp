@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "decimal.hpp"
 #include "text_forms.hpp"
 
 namespace {
 
-void put_number(opb_writer& w, __int128 v) {
-    w.used += format_i128(room(w), v);
+void put_number(byte_sink& w, __int128 v) {
+    char text[max_i128_chars];
+    put_bytes(w, text, format_i128(text, v));
 }
 
 // v, or null when there is none.
-void put_number_or_null(opb_writer& w, bool has, __int128 v) {
+void put_number_or_null(byte_sink& w, bool has, __int128 v) {
     if (has)
         put_number(w, v);
     else
@@ -26,7 +28,7 @@ std::string packing_summary(const instance& inst, const packing& p, const capaci
            " the capacity bound is " + std::to_string(bound.bins);
 }
 
-void write_text(opb_writer& w, const instance& inst, const instance_names& names, const packing& p,
+void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                 const capacity_bound& bound, const std::string& note) {
     // Two passes: the widths of the columns, then the lines.
     std::size_t widths[3] = {0, 0, 0};
@@ -65,7 +67,7 @@ void write_text(opb_writer& w, const instance& inst, const instance_names& names
     if (!note.empty()) put_string(w, note + "\n");
 }
 
-void begin_json(opb_writer& w, const instance& inst, const solver_answer& answer,
+void begin_json(byte_sink& w, const instance& inst, const solver_answer& answer,
                 const capacity_bound& bound) {
     put_string(w, "{\n  \"status\": ");
     if (answer.status_line == 0)
@@ -81,7 +83,7 @@ void begin_json(opb_writer& w, const instance& inst, const solver_answer& answer
     put_string(w, ",\n  \"violations\": [");
 }
 
-void end_json(opb_writer& w, const instance& inst, const instance_names& names, const packing* p,
+void end_json(byte_sink& w, const instance& inst, const instance_names& names, const packing* p,
               const capacity_bound& bound, bool found_here, std::int64_t violations) {
     put_string(w, violations > 0 ? "\n  ]" : "]");
     if (found_here) put_string(w, ",\n  \"found_by\": \"pack2opb-decode\"");

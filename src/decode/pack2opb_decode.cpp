@@ -19,10 +19,10 @@
 
 #include "answer.hpp"
 #include "bound.hpp"
+#include "byte_sink.hpp"
 #include "first_fit.hpp"
 #include "instance.hpp"
 #include "numbering.hpp"
-#include "opb_writer.hpp"
 #include "output.hpp"
 #include "packing.hpp"
 #include "report.hpp"
@@ -62,8 +62,8 @@ struct options {
 // The run's two output streams; what goes to standard error is written
 // through the report.
 struct streams {
-    opb_writer out;
-    opb_writer err;
+    byte_sink out;
+    byte_sink err;
 };
 
 int fail(streams& io, int status, const std::string& message) {
@@ -286,8 +286,8 @@ int run(int argc, char** argv, streams& io) {
 int main(int argc, char** argv) {
     streams io;
     hold_closed_descriptors();
-    open_writer(io.out, STDOUT_FILENO);
-    open_writer(io.err, STDERR_FILENO);
+    open_sink(io.out, STDOUT_FILENO);
+    open_sink(io.err, STDERR_FILENO);
     int status;
     try {
         status = run(argc, argv, io);
@@ -295,10 +295,10 @@ int main(int argc, char** argv) {
         io.out.used = 0; // what is left of a document cut short is not written
         status = fail(io, usage_error, "out of memory");
     }
-    if (!close_writer(io.out)) {
+    if (!close_sink(io.out)) {
         const int error = io.out.error;
         status = fail(io, usage_error, std::string("write error: ") + std::strerror(error));
     }
-    close_writer(io.err);
+    close_sink(io.err);
     return status;
 }

@@ -6,7 +6,7 @@ void report_line(report& r, const std::string& line) {
     if (r.err) {
         put_string(*r.err, "pack2opb-decode: ");
         put_string(*r.err, line);
-        put_text(*r.err, "\n", 1);
+        put_bytes(*r.err, "\n", 1);
     }
     if (r.json) {
         put_string(*r.json, r.lines == 0 ? "\n    " : ",\n    ");

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "opb_writer.hpp"
+#include "byte_sink.hpp"
 
 struct report {
-    opb_writer* err = nullptr;  // null: lines are only counted
-    opb_writer* json = nullptr; // the open "violations" list, or null
+    byte_sink* err = nullptr;  // null: lines are only counted
+    byte_sink* json = nullptr; // the open "violations" list, or null
     std::int64_t lines = 0;
 };
 

@@ -175,7 +175,7 @@ std::size_t element_count(const std::string& svg) {
 
 } // namespace
 
-void write_svg(opb_writer& w, const instance& inst, const instance_names& names, const packing& p,
+void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                const std::string& caption) {
     // The listed bins, and one scale per resource: the tallest bar, a
     // capacity or a stack of items, is bar_height high.

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "byte_sink.hpp"
 #include "instance.hpp"
-#include "opb_writer.hpp"
 #include "packing.hpp"
 
 // The largest side, in pixels, that the drawing is given.
@@ -22,5 +22,5 @@ constexpr std::size_t max_drawing_elements = 900000;
 
 // Writes the drawing of p, whose contents are listed, as it is made. caption
 // is its heading line, such as "2 of 3 bins used".
-void write_svg(opb_writer& w, const instance& inst, const instance_names& names, const packing& p,
+void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                const std::string& caption);

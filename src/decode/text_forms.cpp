@@ -59,7 +59,7 @@ std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code
     return length;
 }
 
-void put_json_string(opb_writer& w, const std::string& text) {
+void put_json_string(byte_sink& w, const std::string& text) {
     std::string out = "\"";
     for (std::size_t k = 0; k < text.size();) {
         std::uint32_t code = 0;

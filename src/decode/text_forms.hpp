@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "opb_writer.hpp"
+#include "byte_sink.hpp"
 
 // name with bytes below 0x20 and 0x7f shown as \xHH.
 std::string shown_name(const std::string& name);
@@ -21,7 +21,7 @@ std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code
 
 // text as a JSON string, in quotes: quotes, backslashes and control
 // characters escaped; bytes that are not well-formed UTF-8 become U+FFFD.
-void put_json_string(opb_writer& w, const std::string& text);
+void put_json_string(byte_sink& w, const std::string& text);
 
 // text as XML character data or attribute value: markup characters escaped,
 // and bytes that are not well-formed UTF-8, or characters XML does not

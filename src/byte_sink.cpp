@@ -1,0 +1,83 @@
+#include "byte_sink.hpp"
+
+#include "fd_wait.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// How much to hand to write(2) at a time. A pipe takes only as much as its
+// capacity before the writer must wait for the reader; writes of that size
+// keep both sides busy (a 1 MiB write into a 64 KiB pipe made a run through a
+// pipe 1.7 times slower).
+std::size_t write_size(int fd) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return sink_buffer_size;
+    std::size_t capacity = pipe_buffer_size;
+#ifdef F_GETPIPE_SZ
+    int size = fcntl(fd, F_GETPIPE_SZ);
+    if (size > 0) capacity = static_cast<std::size_t>(size);
+#endif
+    return std::max(std::min(capacity, sink_buffer_size), min_sink_buffer_size);
+}
+
+} // namespace
+
+void open_sink(byte_sink& s, int fd) {
+    s.fd = fd;
+    s.text = nullptr;
+    s.buffer.resize(write_size(fd));
+    s.used = 0;
+    s.error = 0;
+}
+
+void open_sink(byte_sink& s, std::string* text) {
+    open_sink(s, -1);
+    s.text = text;
+    s.buffer.resize(pipe_buffer_size); // text in memory needs no large writes
+}
+
+void flush_sink(byte_sink& s) {
+    const char* p = s.buffer.data();
+    std::size_t left = s.used;
+    s.used = 0;
+    if (s.text) {
+        s.text->append(p, left);
+        return;
+    }
+    while (left > 0 && s.error == 0) {
+        ssize_t wrote = write(s.fd, p, left);
+        if (wrote >= 0) {
+            p += wrote;
+            left -= static_cast<std::size_t>(wrote);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait_for(s.fd, POLLOUT)) s.error = errno;
+        } else if (errno != EINTR) {
+            s.error = errno;
+        }
+    }
+}
+
+bool close_sink(byte_sink& s) {
+    flush_sink(s);
+    if (s.fd >= 0 && close(s.fd) != 0 && s.error == 0) s.error = errno;
+    s.fd = -1;
+    return s.error == 0;
+}
+
+void put_bytes(byte_sink& s, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        if (s.used == s.buffer.size()) flush_sink(s);
+        const std::size_t part = std::min(length, s.buffer.size() - s.used);
+        std::memcpy(s.buffer.data() + s.used, bytes, part);
+        s.used += part;
+        bytes += part;
+        length -= part;
+    }
+}

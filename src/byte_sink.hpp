@@ -1,0 +1,36 @@
+// A byte sink over a file descriptor, or over text in memory: the output side
+// of the byte source. Bytes gather in one buffer that is handed whole to
+// write(2); every write and the final close are checked, and after the first
+// failure output is dropped and that failure kept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct byte_sink {
+    int fd;                   // where full buffers go, unless text is set
+    std::string* text;        // when not null, output is appended here instead
+    std::vector<char> buffer; // its size is how much goes to one write
+    std::size_t used;
+    int error; // errno of the first failed write or close; 0 if none
+};
+
+constexpr std::size_t sink_buffer_size = 1 << 20;
+// The buffer when the output is a pipe whose capacity is not known.
+constexpr std::size_t pipe_buffer_size = 64 * 1024;
+// The smallest buffer: a page, which no pipe's capacity is below.
+constexpr std::size_t min_sink_buffer_size = 4096;
+
+void open_sink(byte_sink& s, int fd);
+void open_sink(byte_sink& s, std::string* text);
+// Hands the buffered bytes on.
+void flush_sink(byte_sink& s);
+// Flushes and closes the descriptor; false if any write or the close failed.
+bool close_sink(byte_sink& s);
+
+// Bytes of any length.
+void put_bytes(byte_sink& s, const char* bytes, std::size_t length);
+inline void put_string(byte_sink& s, const std::string& text) {
+    put_bytes(s, text.data(), text.size());
+}
