@@ -20,12 +20,12 @@
 
 namespace {
 
-// The answer read through a pipe in chunks of 7 bytes.
+// The answer read through a pipe in chunks of 7 bytes; size is at most what
+// a pipe holds without a reader.
 bool read_in_chunks(const std::uint8_t* data, std::size_t size, std::int64_t variables,
                     solver_answer& answer, std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) __builtin_trap();
-    if (size > 60000) return false; // what the pipe holds without a reader
     if (write(fds[1], data, size) != static_cast<ssize_t>(size)) __builtin_trap();
     close(fds[1]);
     byte_source src;

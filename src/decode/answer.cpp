@@ -201,14 +201,21 @@ void add_range_fault(solver_answer& a, std::int64_t line, std::int64_t variable)
     ++a.spilled_count;
 }
 
-inline void give(reader& r, std::uint64_t variable, bool negative) {
-    given_values& g = r.answer.values;
-    if (variable - 1 < static_cast<std::uint64_t>(g.count)) {
+// A literal of the answer's values, words and count, on line: its variable's
+// bit, or a range fault.
+inline void give(solver_answer& a, std::uint64_t* words, std::uint64_t count, std::int64_t line,
+                 std::uint64_t variable, bool negative) {
+    if (variable - 1 < count) {
         const std::uint64_t k = variable - 1;
-        g.words[k >> 5] |= std::uint64_t(negative ? given_false : given_true) << (2 * (k & 31));
+        words[k >> 5] |= std::uint64_t(negative ? given_false : given_true) << (2 * (k & 31));
     } else {
-        add_range_fault(r.answer, r.line, static_cast<std::int64_t>(variable));
+        add_range_fault(a, line, static_cast<std::int64_t>(variable));
     }
+}
+
+void give(reader& r, std::uint64_t variable, bool negative) {
+    given_values& g = r.answer.values;
+    give(r.answer, g.words.get(), static_cast<std::uint64_t>(g.count), r.line, variable, negative);
 }
 
 // One literal, a byte at a time, for whatever the fast path leaves: a token
@@ -288,13 +295,7 @@ bool read_values(reader& r) {
                 variable = variable * 10 + (*q++ - '0');
             const unsigned next = *q;
             if (q == digits || !(next == ' ' || next == '\n' || next == '\t')) break;
-            if (variable - 1 < count) {
-                const std::uint64_t k = variable - 1;
-                words[k >> 5] |= std::uint64_t(negative ? given_false : given_true)
-                                 << (2 * (k & 31));
-            } else {
-                add_range_fault(a, r.line, static_cast<std::int64_t>(variable));
-            }
+            give(a, words, count, r.line, variable, negative);
             p = q;
             if (next == '\n') {
                 src.pos = p + 1;

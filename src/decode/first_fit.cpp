@@ -70,11 +70,15 @@ void set_leaf(fit_tree& t, std::size_t k, const bin_state& b) {
                 (kind == used_room) == b.used ? clamped(exact_room(b, kind, r)) : no_room;
 }
 
+// A node's rooms from its two children's.
+void combine(fit_tree& t, std::size_t node) {
+    for (int f = 0; f < 6; ++f)
+        t.rooms[node * 6 + f] =
+            std::max(t.rooms[2 * node * 6 + f], t.rooms[(2 * node + 1) * 6 + f]);
+}
+
 void update_above(fit_tree& t, std::size_t k) {
-    for (std::size_t node = (t.leaves + k) / 2; node >= 1; node /= 2)
-        for (int f = 0; f < 6; ++f)
-            t.rooms[node * 6 + f] =
-                std::max(t.rooms[2 * node * 6 + f], t.rooms[(2 * node + 1) * 6 + f]);
+    for (std::size_t node = (t.leaves + k) / 2; node >= 1; node /= 2) combine(t, node);
 }
 
 // The first bin at or below node that takes the item in the given kind, or
@@ -105,10 +109,7 @@ bool first_fit(const instance& inst, packing& p) {
     while (t.leaves < state.size()) t.leaves *= 2;
     t.rooms.assign(2 * t.leaves * 6, no_room);
     for (std::size_t k = 0; k < state.size(); ++k) set_leaf(t, k, state[k]);
-    for (std::size_t node = t.leaves - 1; node >= 1; --node)
-        for (int f = 0; f < 6; ++f)
-            t.rooms[node * 6 + f] =
-                std::max(t.rooms[2 * node * 6 + f], t.rooms[(2 * node + 1) * 6 + f]);
+    for (std::size_t node = t.leaves - 1; node >= 1; --node) combine(t, node);
 
     p.bin_of.assign(items.size(), 0);
     for (std::int64_t j : items) {

@@ -27,12 +27,11 @@ void check_loads(const instance& inst, const instance_names& names, const packin
     }
 }
 
-void clear_packing(const instance& inst, packing& p) {
+// Loads of 0 and no contents listed, before the items are placed.
+void clear_loads(const instance& inst, packing& p) {
     const std::size_t n = static_cast<std::size_t>(inst.bin_count);
-    p.used.resize(n);
     p.load1.assign(n, 0);
     p.load2.assign(n, 0);
-    p.bin_of.resize(static_cast<std::size_t>(inst.item_count));
     p.first.clear();
     p.items.clear();
 }
@@ -56,7 +55,7 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
     const std::int64_t before = rep.lines;
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     const std::int64_t variables = variable_count(n, m);
-    clear_packing(inst, result);
+    clear_loads(inst, result);
     result.used.assign(static_cast<std::size_t>(n), 0);
     result.bin_of.assign(static_cast<std::size_t>(m), 0);
     result.bins_used = 0;
@@ -129,7 +128,7 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
 std::int64_t check_packing(const instance& inst, const instance_names& names, packing& p,
                            report& rep) {
     const std::int64_t before = rep.lines;
-    clear_packing(inst, p);
+    clear_loads(inst, p);
     p.bins_used = 0;
     for (unsigned char u : p.used) p.bins_used += u;
     for (std::int64_t j = 1; j <= inst.item_count; ++j) {

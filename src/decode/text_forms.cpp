@@ -1,5 +1,7 @@
 #include "text_forms.hpp"
 
+#include "token_text.hpp"
+
 namespace {
 
 const char hex[] = "0123456789abcdef";
@@ -18,13 +20,10 @@ std::string shown_name(const std::string& name) {
     out.reserve(name.size());
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7f) {
+        if (c >= 0x20 && c != 0x7f)
             out += ch;
-            continue;
-        }
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        else
+            show_byte(out, c); // as \xHH
     }
     return out;
 }
