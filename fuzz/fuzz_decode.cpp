@@ -73,20 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             read_in_chunks(answer_text, answer_size, variables, chunked, chunked_error);
         if (chunked_read != read || chunked_error != error || chunked.status != answer.status ||
             chunked.objective != answer.objective || chunked.has_values != answer.has_values ||
-            chunked.range_faults.size() != answer.range_faults.size())
+            chunked.range_fault_count != answer.range_fault_count ||
+            chunked.skipped_lines != answer.skipped_lines ||
+            chunked.first_skipped_text != answer.first_skipped_text)
             __builtin_trap();
         for (std::int64_t v = 1; v <= variables; ++v)
             if (given(chunked.values, v) != given(answer.values, v)) __builtin_trap();
     }
-    close_answer(chunked);
-    if (!read) {
-        close_answer(answer);
-        return 0;
-    }
+    if (!read) return 0;
     packing result;
     report silent;
-    const std::int64_t violations = decode_packing(inst, names, answer, "fuzz", result, silent);
-    close_answer(answer);
+    std::int64_t highest_given = 0;
+    const std::int64_t violations =
+        decode_packing(inst, names, answer, "fuzz", result, silent, highest_given);
+    // However bad the answer, what is listed of each kind stays bounded.
+    if (silent.lines > violation_kinds * (listed_per_kind + 1)) __builtin_trap();
     if (violations != 0) return 0;
     list_contents(inst, result);
     if (static_cast<std::int64_t>(result.items.size()) != inst.item_count) __builtin_trap();

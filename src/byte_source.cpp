@@ -12,6 +12,7 @@ void source_from_fd(byte_source& src, int fd) {
     src.pos = src.end = src.buffer.data();
     src.line = 1;
     src.read_error = 0;
+    src.chunk = 0;
 }
 
 void source_from_memory(byte_source& src, const void* data, std::size_t size) {
@@ -21,6 +22,7 @@ void source_from_memory(byte_source& src, const void* data, std::size_t size) {
     src.end = src.pos + size;
     src.line = 1;
     src.read_error = 0;
+    src.chunk = 0;
 }
 
 bool refill(byte_source& src) {
@@ -30,6 +32,7 @@ bool refill(byte_source& src) {
         if (got > 0) {
             src.pos = src.buffer.data();
             src.end = src.pos + got;
+            ++src.chunk;
             return true;
         }
         if (got == 0) {

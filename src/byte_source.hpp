@@ -12,8 +12,9 @@ struct byte_source {
     std::vector<unsigned char> buffer;
     const unsigned char* pos;
     const unsigned char* end;
-    std::int64_t line; // 1-based line of the next byte
-    int read_error;    // errno of a failed read, 0 if none; the source then ends
+    std::int64_t line;   // 1-based line of the next byte
+    int read_error;      // errno of a failed read, 0 if none; the source then ends
+    std::uint64_t chunk; // how many chunks were read: tells a reader the buffer was refilled
 };
 
 constexpr std::size_t source_chunk_size = 64 * 1024;

@@ -45,7 +45,25 @@ struct reader {
     // The bytes of the number being read, as far as a message shows them.
     char number_text[max_shown_token_bytes + 1];
     std::size_t number_length;
+    // The last number read, and where it ended: a token that starts right
+    // there, with no white space between, continues it, and a message shows
+    // them as one token ("5.5", not ".5"). Its bytes are found from
+    // prev_start in the buffer, or, for one read byte by byte or one that a
+    // token continues, in prev_text.
+    const unsigned char* prev_start;
+    const unsigned char* prev_end;
+    std::uint64_t prev_chunk;
+    char prev_text[max_shown_token_bytes + 1];
+    std::size_t prev_length;
+    bool glued; // the current token continues the last number
 };
+
+// The number just read lay from start to end in the current buffer.
+inline void note_number(reader& r, const unsigned char* start, const unsigned char* end) {
+    r.prev_start = start;
+    r.prev_end = end;
+    r.prev_chunk = r.src.chunk;
+}
 
 // The scans below work on the bytes of one buffer, from p to end, and leave
 // the source alone; their callers move it on.
@@ -121,15 +139,24 @@ void skip_white(reader& r) {
 // of it is read than one byte beyond those, which tells that "..." is due. A
 // token that never ends is then refused as soon as one that is merely long.
 std::string describe_token(reader& r) {
-    std::string shown = "'";
-    std::size_t count = r.number_length;
-    for (std::size_t k = 0; k < std::min(count, max_shown_token_bytes); ++k)
-        show_byte(shown, static_cast<unsigned char>(r.number_text[k]));
+    std::string bytes; // the token's first bytes, one more than shown at most
+    std::size_t count = 0;
+    if (r.glued) {
+        count = r.prev_length;
+        bytes.assign(r.prev_text, std::min(count, sizeof r.prev_text));
+    }
+    for (std::size_t k = 0; k < std::min(r.number_length, sizeof r.number_text); ++k)
+        if (bytes.size() <= max_shown_token_bytes) bytes += r.number_text[k];
+    count += r.number_length;
     int c;
     while (count <= max_shown_token_bytes && (c = peek_byte(r.src)) >= 0 && !is_white(c)) {
-        if (count++ < max_shown_token_bytes) show_byte(shown, static_cast<unsigned char>(c));
+        bytes += static_cast<char>(c);
+        ++count;
         skip_byte(r.src);
     }
+    std::string shown = "'";
+    for (std::size_t k = 0; k < std::min(bytes.size(), max_shown_token_bytes); ++k)
+        show_byte(shown, static_cast<unsigned char>(bytes[k]));
     if (count > max_shown_token_bytes) shown += "...";
     return shown + "'";
 }
@@ -152,6 +179,13 @@ bool start_token(reader& r) {
     if (peek_byte(r.src) < 0) return false;
     r.token_line = r.src.line;
     r.number_length = 0;
+    r.glued = r.src.pos == r.prev_end && r.src.chunk == r.prev_chunk;
+    if (r.glued && r.prev_start) {
+        // Kept now: the buffer may be refilled before a message needs them.
+        r.prev_length = static_cast<std::size_t>(r.prev_end - r.prev_start);
+        std::memcpy(r.prev_text, r.prev_start, std::min(r.prev_length, sizeof r.prev_text));
+        r.prev_start = nullptr;
+    }
     return true;
 }
 
@@ -187,12 +221,18 @@ bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
     } while (c >= '0' && c <= '9');
     value =
         negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    r.prev_start = nullptr;
+    r.prev_end = r.src.pos;
+    r.prev_chunk = r.src.chunk;
+    r.prev_length = r.number_length;
+    std::memcpy(r.prev_text, r.number_text, std::min(r.number_length, sizeof r.number_text));
     return true;
 }
 
 bool read_number(reader& r, const field& f, std::int64_t& value) {
     if (!start_token(r)) return fail_expected(r, f, "end of input");
     if (const unsigned char* after = scan_short_number(r.src.pos, r.src.end, value)) {
+        note_number(r, r.src.pos, after);
         r.src.pos = after;
         return true;
     }
@@ -239,11 +279,14 @@ bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
     if (p == end) return false;
     p = skip_name_in(p, end);
     std::int64_t values[2];
+    const unsigned char* start = p;
     for (std::int64_t& value : values) {
         const unsigned char* const gap = p;
         p = skip_white_in(p, end, lines);
+        start = p;
         if (p == gap || p == end || !(p = scan_short_number(p, end, value))) return false;
     }
+    note_number(r, start, p);
     src.pos = p;
     src.line += lines;
     r.token_line = src.line; // numbers hold no line feed
@@ -272,7 +315,7 @@ bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& v
 } // namespace
 
 bool read_instance(byte_source& src, instance& inst, std::string& error, instance_names* names) {
-    reader r{src, 1, error, {}, 0};
+    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false};
     if (!read_entries(r, bins, inst.bin_count, inst.capacity1, inst.capacity2,
                       names ? &names->bins : nullptr))
         return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -26,13 +27,17 @@ std::string kept(solver_answer& a, bool read, const std::string& error) {
         if (g & given_true) out += " x" + std::to_string(v);
         if (g & given_false) out += " -x" + std::to_string(v);
     }
-    std::vector<range_fault> block;
-    for (std::int64_t k = next_range_faults(a, 0, block); !block.empty();
-         k = next_range_faults(a, k, block))
-        for (const range_fault& f : block)
-            out += " fault " + std::to_string(f.line) + ":" + std::to_string(f.variable);
+    const std::int64_t listed = std::min<std::int64_t>(a.range_fault_count, listed_range_faults);
+    for (std::int64_t k = 0; k < listed; ++k)
+        out +=
+            " fault " + std::to_string(a.range_faults[k].line) + ":" + a.range_faults[k].variable;
+    if (a.range_fault_count > listed)
+        out += " and " + std::to_string(a.range_fault_count - listed) + " more";
+    if (a.skipped_lines > 0)
+        out += " skipped " + std::to_string(a.skipped_lines) + " from " +
+               std::to_string(a.first_skipped_line) + ":'" + a.first_skipped_text +
+               (a.first_skipped_cut ? "...'" : "'");
     if (!read) out += " error " + error;
-    close_answer(a);
     return out;
 }
 
@@ -106,16 +111,42 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "status '' v x1 error line 1: expected a literal such as x3 or -x3, found 'x2y'"},
         {"a carriage return inside a literal", "v x1\rx2\r\n", 5,
          "status '' v error line 1: expected a literal such as x3 or -x3, found 'x1\\x0dx2'"},
-        {"a literal beyond 64 bits", "v x9223372036854775808\n", 5,
-         "status '' v error line 1: expected a literal such as x3 or -x3, found "
-         "'x9223372036854775808'"},
+        {"a literal beyond 64 bits is out of range", "v x9223372036854775808 x0001\n", 5,
+         "status '' v x1 fault 1:9223372036854775808"},
+        {"a literal of endless digits, shown cut", "v -x00" + std::string(60, '7') + "\n", 5,
+         "status '' v fault 1:" + std::string(40, '7') + "..."},
         {"a sign alone", "v x1 - x2\n", 5,
          "status '' v x1 error line 1: expected a literal such as x3 or -x3, found '-'"},
-        {"a line of another kind", "c\n\nsolution x1\n", 5,
-         "status '' error line 3: expected a line of kind c, s, o or v, found 'solution x1'"},
-        {"a long line of another kind, cut", "\n" + std::string(100, 'y') + "\n", 5,
-         "status '' error line 2: expected a line of kind c, s, o or v, found '" +
-             std::string(40, 'y') + "...'"},
+        {"lines of no known kind are skipped, the first kept",
+         "c\n\nsolution x1\r\nv x2\nPicked up JAVA_TOOL_OPTIONS: -Xmx1g\n", 5,
+         "status '' v x2 skipped 2 from 3:'solution x1'"},
+        {"a long line of no known kind, cut", "\n" + std::string(100, 'y') + "\nv x1\n", 5,
+         "status '' v x1 skipped 1 from 2:'" + std::string(40, 'y') + "...'"},
+        {"a line of one byte ends where it ends", "d\nv x1\n2\n", 5,
+         "status '' v x1 skipped 2 from 1:'d'"},
+        {"c not followed by a blank is no comment", "cat: answer.txt: No such file\nv x1\n", 5,
+         "status '' v x1 skipped 1 from 1:'cat: answer.txt: No such file'"},
+        {"a kind letter glued to more is no kind", "v1 x2\nsat\nx\to 3\n", 5,
+         "status '' skipped 3 from 1:'v1 x2'"},
+        {"blanks before a line's kind", "  s SATISFIABLE\n\tv x1\n", 5,
+         "status 'SATISFIABLE' v x1"},
+        {"a carriage return that ends nothing is no blank", "\r v x1\n", 5,
+         "status '' skipped 1 from 1:'\r v x1'"},
+        {"a control byte in a line of no known kind",
+         "c\nabc\x01"
+         "def\nv x1\n",
+         5, "status '' error line 2: expected a line of kind c, s, o or v, found 'abc\\x01def'"},
+        {"a control byte far into a line of no known kind", std::string(50, 'a') + "\x1b[31m\n", 5,
+         "status '' error line 1: expected a line of kind c, s, o or v, found '" +
+             std::string(40, 'a') + "...', which holds byte \\x1b at column 51"},
+        {"a control byte alone on a line", "v x1\n\x7f\nv x2\n", 5,
+         "status '' v x1 error line 2: expected a line of kind c, s, o or v, found '\\x7f'"},
+        {"values after a claim of no solution", "s UNSATISFIABLE\nc\nv x1\n", 5,
+         "status 'UNSATISFIABLE' v error line 3: values on line 3 and 's UNSATISFIABLE' on line 1 "
+         "contradict each other"},
+        {"a claim of no solution after values", "v\ns UNSATISFIABLE\n", 5,
+         "status 'UNSATISFIABLE' v error line 2: values on line 1 and 's UNSATISFIABLE' on line 2 "
+         "contradict each other"},
         {"statuses that differ", "s SATISFIABLE\nc\ns UNKNOWN\nv x1\n", 5,
          "status 'SATISFIABLE' error line 3: status 's UNKNOWN' differs from 's SATISFIABLE' on "
          "line 1"},
@@ -126,10 +157,13 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         {"an empty status", "s \r\n", 5, "status '' error line 1: expected a status after 's'"},
         {"an objective with more after it", "o 3 x\r\n", 5,
          "status '' error line 1: expected an objective value after 'o', found '3 x'"},
-        {"an endless objective, cut where it leaves 64 bits", "o " + std::string(100, '9') + "\n",
-         5,
-         "status '' error line 1: expected an objective value after 'o', found '" +
+        {"an endless objective, out of range", "o " + std::string(100, '9') + "\n", 5,
+         "status '' error line 1: the objective value is out of range, found '" +
              std::string(40, '9') + "...'"},
+        {"an objective just beyond 64 bits", "o -9223372036854775809\n", 5,
+         "status '' error line 1: the objective value is out of range, found "
+         "'-9223372036854775809'"},
+        {"the lowest objective", "o -9223372036854775808\n", 5, "status '' o -9223372036854775808"},
         {"an objective missing", "o\n", 5,
          "status '' error line 1: expected an objective value after 'o', found ''"},
     };
@@ -146,29 +180,26 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
     }
 }
 
-TEST(answer_reader, keeps_every_range_fault_in_order_beyond_memory) {
-    // More faults than are held in memory: the rest come back from the
-    // temporary file, in order.
-    const std::int64_t count = held_range_faults + 1000;
+TEST(answer_reader, counts_every_range_fault_and_holds_only_the_first) {
+    // Millions of faults take no more memory than ten: the first are kept
+    // in order, the rest counted, the highest variable remembered.
+    const std::int64_t count = 2000000;
     std::string text;
     for (std::int64_t k = 0; k < count; ++k) text += k % 2 ? "v x7\n" : "v x6 x1\n";
+    text += "v -x123456789\n";
     byte_source src;
     source_from_memory(src, text.data(), text.size());
     solver_answer a;
     std::string error;
     ASSERT_TRUE(read_answer(src, 5, a, error)) << error;
     EXPECT_EQ(given(a.values, 1), static_cast<unsigned>(given_true));
-    std::vector<range_fault> block;
-    std::int64_t seen = 0;
-    for (std::int64_t k = next_range_faults(a, 0, block); !block.empty();
-         k = next_range_faults(a, k, block))
-        for (const range_fault& f : block) {
-            ASSERT_EQ(f.line, seen + 1);
-            ASSERT_EQ(f.variable, seen % 2 ? 7 : 6);
-            ++seen;
-        }
-    EXPECT_EQ(seen, count);
-    close_answer(a);
+    EXPECT_EQ(a.range_fault_count, count + 1);
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(listed_range_faults); ++k) {
+        EXPECT_EQ(a.range_faults[k].line, k + 1);
+        EXPECT_EQ(a.range_faults[k].variable, k % 2 ? "7" : "6");
+    }
+    EXPECT_EQ(a.highest_out_of_range, 123456789u);
+    EXPECT_FALSE(a.beyond_64_bits);
 }
 
 } // namespace

@@ -40,6 +40,12 @@ struct decode_case {
     std::string err; // each line without the program's name
 };
 
+// The line that suggests the answer is another instance's.
+std::string another_instance(const std::string& named) {
+    return "the answer names variables " + named + " but the model of " + instance_path +
+           " has 15 (3 bins, 4 items): is it the answer for another instance?\n";
+}
+
 std::string prefixed(const std::string& lines) {
     std::string out;
     std::size_t start = 0;
@@ -74,7 +80,8 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin 'bin2' is not used but holds a second load of 9, more than 0\n"},
         {"an index out of range", "o 2\nv x1 x2 x4 x5 x10 x15\nv -x16 x0\n", 1, "",
          "standard input: line 3: variable x16 is out of range 1 to 15\n"
-         "standard input: line 3: variable x0 is out of range 1 to 15\n"},
+         "standard input: line 3: variable x0 is out of range 1 to 15\n" +
+             another_instance("up to x16")},
         {"every violation, in order: range, both ways, items, loads, objective",
          "o 1\nv x1 x4 x5 x6 x7 -x7 x8 x10 x99\n", 1, "",
          "standard input: line 2: variable x99 is out of range 1 to 15\n"
@@ -84,7 +91,8 @@ TEST(decode, checks_answers_against_the_instance) {
          "item 'zero' is in no bin\n"
          "bin 'bin1' holds a second load of 23, more than its capacity 20\n"
          "bin 'bin2' is not used but holds a first load of 5, more than 0\n"
-         "bin 'bin2' is not used but holds a second load of 17, more than 0\n"},
+         "bin 'bin2' is not used but holds a second load of 17, more than 0\n" +
+             another_instance("up to x99")},
         {"conflicting literals", "o 2\nv x1 x2 x4 x5 x10 x15 -x4\n", 1, "",
          "variable x4 is given both true and false\nitem 'item1' is in no bin\n"},
         {"an objective that is not the bins used", "s OPTIMUM FOUND\no 3\n" + valid_values, 1, "",
@@ -106,31 +114,33 @@ TEST(decode, checks_answers_against_the_instance) {
         {"the same status twice", "s OPTIMUM FOUND\ns OPTIMUM FOUND\n" + valid_values, 0,
          valid_packing, ""},
         {"a valid packing, then a claim of none",
-         "s OPTIMUM FOUND\n" + valid_values + "s UNSATISFIABLE\n", 1, "",
+         "s OPTIMUM FOUND\n" + valid_values + "s UNSATISFIABLE\n", 4, "",
          "standard input: line 3: status 's UNSATISFIABLE' differs from 's OPTIMUM FOUND' on "
          "line 1\n"},
         {"a claim of none, then a valid packing",
-         "s UNSATISFIABLE\nc\ns OPTIMUM FOUND\n" + valid_values, 1, "",
+         "s UNSATISFIABLE\nc\ns OPTIMUM FOUND\n" + valid_values, 4, "",
          "standard input: line 3: status 's OPTIMUM FOUND' differs from 's UNSATISFIABLE' on "
          "line 1\n"},
-        {"an unknown line", "s OPTIMUM FOUND\nsolution: x1\n", 1, "",
-         "standard input: line 2: expected a line of kind c, s, o or v, found 'solution: x1'\n"},
-        {"a malformed literal", "v x1 y2\n", 1, "",
+        {"a line of no known kind is skipped", "s OPTIMUM FOUND\nsolution: x1\n", 3,
+         first_fit_packing + answered_note,
+         "standard input: skipped 1 line of no known kind, on line 2: 'solution: x1'\n"
+         "the solver found no packing; first fit finds one with 2 bins\n"},
+        {"a malformed literal", "v x1 y2\n", 4, "",
          "standard input: line 1: expected a literal such as x3 or -x3, found 'y2'\n"},
-        {"a malformed objective", "o two\n" + valid_values, 1, "",
+        {"a malformed objective", "o two\n" + valid_values, 4, "",
          "standard input: line 1: expected an objective value after 'o', found 'two'\n"},
-        {"an unknown status", "s MAYBE\n" + valid_values, 1, "",
+        {"an unknown status", "s MAYBE\n" + valid_values, 4, "",
          "standard input: line 1: unknown status 's MAYBE'\n"},
-        {"a long unknown status, cut", "s " + std::string(100, 'A') + "\n", 1, "",
+        {"a long unknown status, cut", "s " + std::string(100, 'A') + "\n", 4, "",
          "standard input: line 1: unknown status 's " + std::string(38, 'A') + "...'\n"},
-        {"a literal with a carriage return inside", "v x1\r x2\n", 1, "",
+        {"a literal with a carriage return inside", "v x1\r x2\n", 4, "",
          "standard input: line 1: expected a literal such as x3 or -x3, found 'x1\\x0d'\n"},
-        {"a line that starts with blanks", "  v x1\n", 1, "",
-         "standard input: line 1: expected a line of kind c, s, o or v, found '  v x1'\n"},
-        {"an objective followed by more", "o 1 2 \r\n", 1, "",
+        {"blanks before a line's kind", " \ts SATISFIABLE\n  " + valid_values, 0, valid_packing,
+         ""},
+        {"an objective followed by more", "o 1 2 \r\n", 4, "",
          "standard input: line 1: expected an objective value after 'o', found '1 2'\n"},
-        {"an objective beyond 64 bits", "o 9223372036854775808\n", 1, "",
-         "standard input: line 1: expected an objective value after 'o', found "
+        {"an objective beyond 64 bits", "o 9223372036854775808\n", 4, "",
+         "standard input: line 1: the objective value is out of range, found "
          "'9223372036854775808'\n"},
     };
     for (const decode_case& c : cases) {
@@ -308,7 +318,7 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
         {"UNKNOWN, and first fit finds one", read_file(instance_path), "s UNKNOWN\n", 3,
          "the solver found no packing; first fit finds one with 2 bins\n",
          "the solver found no packing"},
-        {"UNKNOWN, and first fit finds none", "1 a 5 5\n1 i 6 1\n", "s UNKNOWN\nv x1 x2\n", 3,
+        {"UNKNOWN, and first fit finds none", "1 a 5 5\n1 i 6 1\n", "s UNKNOWN\n", 3,
          "the solver reported no solution (s UNKNOWN)\n", nullptr},
         {"no v line, and first fit finds none", "2 a 10 10 b 10 10\n1 i 11 1\n",
          "s SATISFIABLE\no 1\n", 3, "the answer holds no solution (no 'v' line)\n", nullptr},
@@ -350,56 +360,82 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
         const char* name;
         std::string answer;
         int status;
-        nlohmann::json status_field, objective, lower_bound, violations;
+        const char* outcome;
+        nlohmann::json status_field, objective, violations, malformed;
         bool packing;
     } cases[] = {
         {"UNKNOWN, answered by first fit",
          "s UNKNOWN\n",
          3,
+         "no_solution",
          "UNKNOWN",
          nullptr,
-         2,
          {"the solver found no packing; first fit finds one with 2 bins"},
+         nullptr,
          true},
         {"a violating answer",
          "s SATISFIABLE\no 1\nv x1 x4 x5 x6 x7\n",
          1,
+         "violations",
          "SATISFIABLE",
          1,
-         2,
          {"bin 'bin1' holds a second load of 23, more than its capacity 20"},
+         nullptr,
          false},
         {"a refuted claim",
          "s UNSATISFIABLE\n",
          1,
+         "refuted",
          "UNSATISFIABLE",
          nullptr,
-         2,
          {"the solver reported no solution, but a packing with 2 bins exists"},
-         true},
-        {"a malformed answer",
-         "o 4\nv x1 x2 y3\n",
-         1,
          nullptr,
-         4,
-         2,
-         {"standard input: line 2: expected a literal such as x3 or -x3, found 'y3'"},
+         true},
+        {"a confirmed claim",
+         "s UNSATISFIABLE\n",
+         3,
+         "no_solution",
+         "UNSATISFIABLE",
+         nullptr,
+         {"the solver reported no solution (s UNSATISFIABLE)",
+          "confirmed: the first capacities of all bins add up to 25, less than the total first "
+          "demand 30"},
+         nullptr,
          false},
-        {"a valid answer", "s OPTIMUM FOUND\n" + valid_values, 0, "OPTIMUM FOUND", nullptr, 2,
-         nlohmann::json::array(), true},
+        {"a malformed answer", "o 4\nv x1 x2 y3\n", 4, "malformed", nullptr, 4,
+         nlohmann::json::array(),
+         "standard input: line 2: expected a literal such as x3 or -x3, found 'y3'", false},
+        {"a valid answer", "s OPTIMUM FOUND\n" + valid_values, 0, "valid", "OPTIMUM FOUND", nullptr,
+         nlohmann::json::array(), nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run_result r = run_program(decoder, {"--json", instance_path}, c.answer);
+        // The confirmed claim needs an item that no bin set can hold.
+        std::string path = instance_path;
+        if (std::string(c.name) == "a confirmed claim") {
+            path = temp_path("too-large.in");
+            write_file(path, "3 bin1 10 20 bin2 10 20 bin3 5 5\n1 huge 30 1\n");
+        }
+        run_result r = run_program(decoder, {"--json", path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
         nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["outcome"], c.outcome);
         EXPECT_EQ(doc["status"], c.status_field);
         EXPECT_EQ(doc["objective"], c.objective);
         EXPECT_EQ(doc["bin_count"], 3);
-        EXPECT_EQ(doc["lower_bound"], c.lower_bound);
         EXPECT_EQ(doc["violations"], c.violations);
-        EXPECT_EQ(doc["violations"], nlohmann::json(message_lines(r.err)));
+        EXPECT_EQ(doc["malformed"], c.malformed);
+        EXPECT_EQ(doc["skipped_lines"],
+                  nlohmann::json::parse(R"({"count": 0, "first_line": null, "first_text": null})"));
+        EXPECT_TRUE(doc["hint"].is_null());
+        // Standard error holds the same lines, the malformed one too.
+        std::vector<std::string> lines = c.violations;
+        if (!c.malformed.is_null()) lines.push_back(c.malformed);
+        EXPECT_EQ(nlohmann::json(lines), nlohmann::json(message_lines(r.err)));
         EXPECT_EQ(doc["found_by"].is_string(), c.packing && c.status != 0);
+        std::int64_t counted = 0;
+        for (const auto& kind : doc["violation_counts"].items()) counted += kind.value().get<int>();
+        EXPECT_EQ(counted, std::string(c.outcome) == "violations" ? 1 : 0);
         if (c.packing) {
             EXPECT_EQ(doc["bins_used"], 2);
             EXPECT_EQ(doc["optimal_by_bound"], true);
@@ -409,6 +445,7 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
             EXPECT_TRUE(doc["bins_used"].is_null());
             EXPECT_TRUE(doc["optimal_by_bound"].is_null());
         }
+        if (path != instance_path) std::remove(path.c_str());
     }
     // Usage errors and an unreadable instance stay on standard error.
     for (const std::vector<std::string>& args :
@@ -504,7 +541,7 @@ TEST(decode, both_operands_standard_input_is_refused_before_reading) {
 }
 
 TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
-    // A gigabyte of NUL bytes, or of one endless literal: the message needs
+    // A gigabyte of NUL bytes, or of one endless objective: the message needs
     // 41 bytes, and the generator is cut off (128 + SIGPIPE).
     std::string nul;
     for (int k = 0; k < 40; ++k) nul += "\\x00";
@@ -515,8 +552,8 @@ TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
     } cases[] = {
         {"NUL bytes", "head -c 1000000000 /dev/zero",
          "line 1: expected a line of kind c, s, o or v, found '" + nul + "...'"},
-        {"an endless literal", "(printf \"v x\"; yes 1 | tr -d \"\\n\") | head -c 1000000000",
-         "line 1: expected a literal such as x3 or -x3, found 'x" + std::string(39, '1') + "...'"},
+        {"an endless objective", "(printf \"o \"; yes 1 | tr -d \"\\n\") | head -c 1000000000",
+         "line 1: the objective value is out of range, found '" + std::string(40, '1') + "...'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,7 +562,7 @@ TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
             run_shell("bash -c '" + c.generator + " | " + decoder + " " + instance_path +
                           " 2>&1; echo \"${PIPESTATUS[-2]} ${PIPESTATUS[-1]}\"'",
                       &status);
-        EXPECT_EQ(out, "pack2opb-decode: standard input: " + c.message + "\n141 1\n");
+        EXPECT_EQ(out, "pack2opb-decode: standard input: " + c.message + "\n141 4\n");
     }
 }
 

@@ -59,8 +59,17 @@ TEST(errors, malformed_input_gets_one_message_and_no_model) {
          "line 1: expected the first capacity of bin 1, found '\\x00\\xff\\x7f'"},
         {"UTF-8 for a number", "0 1 i 5 \xc3\xa9",
          "line 1: expected the second demand of item 1, found '\\xc3\\xa9'"},
+        {"a decimal point shows the whole number", "1 b 1 1\n2 i 4 8 j 5.5 6",
+         "line 2: expected the second demand of item 2, found '5.5'"},
+        {"an exponent shows the whole number", "1 b 1e3 1 0",
+         "line 1: expected the second capacity of bin 1, found '1e3'"},
+        {"letters glued to a number", "0 1 i 12abc 3",
+         "line 1: expected the second demand of item 1, found '12abc'"},
+        {"a glued token is cut at 40 bytes", "0 1 i +" + std::string(36, '0') + "7.25e10 1",
+         "line 1: expected the second demand of item 1, found '+" + std::string(36, '0') +
+             "7.2...'"},
         {"a word glued to a number", "1\n\n\nb 1\n\n2x 0",
-         "line 6: expected the item count, found 'x'"},
+         "line 6: expected the item count, found '2x'"},
     };
     for (const error_case& c : cases) {
         SCOPED_TRACE(c.name);

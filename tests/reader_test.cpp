@@ -194,4 +194,59 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
     std::remove(path.c_str());
 }
 
+// The error of reading text through a buffer of `chunk` bytes, or from
+// memory at once when chunk is 0.
+std::string read_error_of(const std::string& text, std::size_t chunk) {
+    byte_source src;
+    const std::string path = ::testing::TempDir() + "pack2opb-bad-chunks.txt";
+    int fd = -1;
+    if (chunk == 0) {
+        source_from_memory(src, text.data(), text.size());
+    } else {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        fd = open(path.c_str(), O_RDONLY);
+        source_from_fd(src, fd);
+        src.buffer.resize(chunk);
+    }
+    instance inst;
+    std::string error;
+    if (read_instance(src, inst, error)) error = "read";
+    if (fd >= 0) close(fd);
+    return error;
+}
+
+TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
+    // A token glued to the number before it is shown from the number's first
+    // byte, wherever the buffer's edges fall: within the number, at its end,
+    // or within the rest.
+    const struct {
+        const char* name;
+        std::string input;
+        std::string error;
+    } cases[] = {
+        {"a decimal point", "1 b 1 1\n2 i 4 8 j 5.5 6",
+         "line 2: expected the second demand of item 2, found '5.5'"},
+        {"a count glued to the last capacity", "1\r\nb 1 2.5 0",
+         "line 2: expected the item count, found '2.5'"},
+        {"a sign and leading zeros, cut", "0 1 i +" + std::string(36, '0') + "7.25e10 1",
+         "line 1: expected the second demand of item 1, found '+" + std::string(36, '0') +
+             "7.2...'"},
+        {"a number longer than is shown", "0 1 i " + std::string(45, '0') + "1x 1",
+         "line 1: expected the second demand of item 1, found '" + std::string(40, '0') + "...'"},
+        {"white space between is no glue", "1 b 5 .5",
+         "line 1: expected the second capacity of bin 1, found '.5'"},
+        {"glued and out of range", "0 1 i 5-99999999999999999999 1",
+         "line 1: the second demand of item 1 is out of range, found '5-99999999999999999999'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk = 0; chunk <= c.input.size() + 1; ++chunk) {
+            SCOPED_TRACE("a buffer of " + std::to_string(chunk) + " bytes");
+            EXPECT_EQ(read_error_of(c.input, chunk), c.error);
+        }
+    }
+}
+
 } // namespace

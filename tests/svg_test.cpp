@@ -21,8 +21,9 @@ double attribute(const std::string& element, const std::string& name) {
 }
 
 TEST(svg, a_drawing_beyond_what_viewers_draw_is_cut_and_scaled_to_fit) {
-    // 200000 used bins that hold nothing: five elements each, so that the
-    // budget takes 180000 of them, laid out more than 32767 px on a side.
+    // 200000 used bins that hold nothing: seven elements each (the group, its
+    // title, two bars, the name and two loads), so that the budget takes
+    // 128571 of them, laid out more than 32767 px on a side.
     const int n = 200000;
     std::string text = std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i) text += "b 1 1\n";
@@ -48,8 +49,8 @@ TEST(svg, a_drawing_beyond_what_viewers_draw_is_cut_and_scaled_to_fit) {
         groups += drawing.compare(k, 3, "<g ") == 0;
     }
     EXPECT_LT(elements, 1000000u);
-    EXPECT_EQ(groups, 180000u);
-    EXPECT_NE(drawing.find("<title>200000 of 200000 bins used; the first 180000 of 200000 listed "
+    EXPECT_EQ(groups, 128571u);
+    EXPECT_NE(drawing.find("<title>200000 of 200000 bins used; the first 128571 of 200000 listed "
                            "bins are drawn</title>"),
               std::string::npos);
 

@@ -1,5 +1,6 @@
 #include "answer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -178,7 +179,15 @@ bool read_objective(reader& r) {
         keep(rest, c);
         skip_byte(r.src);
     }
-    if (!at_line_end(r, &rest) || !digits || bad)
+    if (bad) {
+        // The digits that do not fit, up to what a message shows.
+        while (rest.length < sizeof rest.bytes && (c = peek_byte(r.src)) >= '0' && c <= '9') {
+            keep(rest, c);
+            skip_byte(r.src);
+        }
+        return fail(r, "the objective value is out of range, found " + finish(r, rest, true));
+    }
+    if (!at_line_end(r, &rest) || !digits)
         return fail(r,
                     "expected an objective value after 'o', found " + finish(r, rest, false, true));
     r.answer.objective =
@@ -187,18 +196,19 @@ bool read_objective(reader& r) {
     return true;
 }
 
-void add_range_fault(solver_answer& a, std::int64_t line, std::int64_t variable) {
-    if (a.range_faults.size() < held_range_faults) {
-        a.range_faults.push_back({line, variable});
-        return;
+// A literal out of range: listed while there is room, always counted.
+void add_range_fault(solver_answer& a, std::int64_t line, std::uint64_t variable,
+                     const std::string* digits) {
+    if (a.range_fault_count < static_cast<std::int64_t>(listed_range_faults)) {
+        range_fault& f = a.range_faults[a.range_fault_count];
+        f.line = line;
+        f.variable = digits ? *digits : std::to_string(variable);
     }
-    if (!a.spilled_faults) {
-        a.spilled_faults = std::tmpfile();
-        if (!a.spilled_faults) throw std::bad_alloc();
-    }
-    const range_fault f{line, variable};
-    if (std::fwrite(&f, sizeof f, 1, a.spilled_faults) != 1) throw std::bad_alloc();
-    ++a.spilled_count;
+    ++a.range_fault_count;
+    if (digits)
+        a.beyond_64_bits = true;
+    else if (variable > a.highest_out_of_range)
+        a.highest_out_of_range = variable;
 }
 
 // A literal of the answer's values, words and count, on line: its variable's
@@ -209,7 +219,7 @@ inline void give(solver_answer& a, std::uint64_t* words, std::uint64_t count, st
         const std::uint64_t k = variable - 1;
         words[k >> 5] |= std::uint64_t(negative ? given_false : given_true) << (2 * (k & 31));
     } else {
-        add_range_fault(a, line, static_cast<std::int64_t>(variable));
+        add_range_fault(a, line, variable, nullptr);
     }
 }
 
@@ -219,7 +229,8 @@ void give(reader& r, std::uint64_t variable, bool negative) {
 }
 
 // One literal, a byte at a time, for whatever the fast path leaves: a token
-// across the buffer's end, a long one, or a malformed one.
+// across the buffer's end, a long one, or a malformed one. A variable beyond
+// 64 bits is well formed, and out of range.
 bool read_literal(reader& r) {
     shown_text token;
     bool negative = false;
@@ -236,26 +247,34 @@ bool read_literal(reader& r) {
         skip_byte(r.src);
     }
     std::uint64_t variable = 0;
-    bool digits = false;
+    bool digits = false, beyond = false;
+    std::string shown; // the digits without leading zeros, as far as a message shows them
     for (c = peek_byte(r.src); ok && c >= '0' && c <= '9'; c = peek_byte(r.src)) {
         const unsigned digit = static_cast<unsigned>(c - '0');
-        if (variable > (9223372036854775807ull - digit) / 10) ok = false;
-        variable = variable * 10 + digit;
+        if (variable > (9223372036854775807ull - digit) / 10) beyond = true;
+        if (!beyond) variable = variable * 10 + digit;
+        if ((!shown.empty() || c != '0') && shown.size() <= max_shown_token_bytes) shown += c;
         digits = true;
         keep(token, c);
         skip_byte(r.src);
     }
     if (ok && digits && (c < 0 || is_blank(c) || c == '\n' || c == '\r')) {
-        if (c != '\r') {
-            give(r, variable, negative);
-            return true;
+        bool ends = c != '\r';
+        if (!ends) {
+            // A carriage return ends the token only where it ends the line.
+            skip_byte(r.src);
+            keep(token, c);
+            c = peek_byte(r.src);
+            ends = c < 0 || c == '\n';
         }
-        // A carriage return ends the token only where it ends the line.
-        skip_byte(r.src);
-        keep(token, c);
-        c = peek_byte(r.src);
-        if (c < 0 || c == '\n') {
-            give(r, variable, negative);
+        if (ends) {
+            if (beyond) {
+                if (shown.size() > max_shown_token_bytes)
+                    shown.replace(max_shown_token_bytes, std::string::npos, "...");
+                add_range_fault(r.answer, r.line, 0, &shown);
+            } else {
+                give(r, variable, negative);
+            }
             return true;
         }
     }
@@ -314,78 +333,136 @@ bool read_values(reader& r) {
     }
 }
 
-} // namespace
+// Values and a claim that there are none contradict each other.
+bool fail_values_with_no_solution(reader& r) {
+    const solver_answer& a = r.answer;
+    return fail(r, "values on line " + std::to_string(a.values_line) +
+                       " and 's UNSATISFIABLE' on line " + std::to_string(a.status_line) +
+                       " contradict each other");
+}
 
-bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
-                 std::string& error) {
-    answer.values.count = variables;
-    reader r{src, answer, error, 0};
+// Whether c is a byte that no text log holds: a control byte other than tab,
+// carriage return and line feed.
+bool is_binary(int c) {
+    return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
+}
+
+// A line of no known kind, whose first bytes are in line: counted, its first
+// bytes kept if it is the first one, and skipped to its end. A control byte
+// in it shows that the answer is no log at all.
+bool skip_foreign_line(reader& r, shown_text& line) {
+    byte_source& src = r.src;
+    for (std::size_t k = 0; k < line.length; ++k)
+        if (is_binary(static_cast<unsigned char>(line.bytes[k]))) return fail_line(r, line);
+    std::int64_t column = static_cast<std::int64_t>(line.length);
+    for (;;) {
+        if (src.pos == src.end && !refill(src)) break;
+        const unsigned char c = *src.pos;
+        if (c == '\n') {
+            skip_byte(src);
+            break;
+        }
+        if (is_binary(c)) {
+            if (column < static_cast<std::int64_t>(max_shown_token_bytes))
+                return fail_line(r, line);
+            std::string shown;
+            show_byte(shown, c);
+            return fail(r, "expected a line of kind c, s, o or v, found " + finish(r, line, false) +
+                               ", which holds byte " + shown + " at column " +
+                               std::to_string(column + 1));
+        }
+        keep(line, c);
+        ++src.pos;
+        ++column;
+    }
+    solver_answer& a = r.answer;
+    if (a.skipped_lines++ > 0) return true;
+    std::size_t length = line.length;
+    if (length > 0 && line.bytes[length - 1] == '\r' && column == static_cast<std::int64_t>(length))
+        --length; // the carriage return that ended the line
+    a.first_skipped_line = r.line;
+    a.first_skipped_cut = length > max_shown_token_bytes;
+    a.first_skipped_text.assign(line.bytes, std::min(length, max_shown_token_bytes));
+    return true;
+}
+
+bool read_lines(reader& r) {
+    byte_source& src = r.src;
+    solver_answer& answer = r.answer;
     for (;;) {
         r.line = src.line;
         int c = peek_byte(src);
-        if (c < 0) break;
-        if (c == 'c') {
-            skip_line(src);
-            continue;
-        }
+        if (c < 0) return true;
         shown_text line;
-        if (is_blank(c) || c == '\r' || c == '\n') {
-            // A line of blanks alone is skipped; blanks before anything else
-            // make no kind of line.
-            while (is_blank(c)) {
-                keep(line, c);
-                skip_byte(src);
-                c = peek_byte(src);
-            }
-            if (at_line_end(r, &line)) continue;
-            return fail_line(r, line);
+        // Blanks may stand before the kind; a line of blanks alone is skipped.
+        while (is_blank(c)) {
+            keep(line, c);
+            skip_byte(src);
+            c = peek_byte(src);
+        }
+        if (at_line_end(r, &line)) continue;
+        // A carriage return that ends nothing is no blank.
+        if (line.length > 0 && line.bytes[line.length - 1] == '\r') {
+            if (!skip_foreign_line(r, line)) return false;
+            continue;
         }
         keep(line, c);
         skip_byte(src);
         const int kind = c;
         c = peek_byte(src);
         const bool alone = at_line_end(r, &line);
-        if (!alone && !is_blank(c)) return fail_line(r, line);
-        if (kind == 's') {
+        const bool known = kind == 'c' || kind == 's' || kind == 'o' || kind == 'v';
+        if (!known || (!alone && !is_blank(c))) {
+            if (alone) { // a line of one byte, ended already
+                if (is_binary(kind))
+                    return fail(r, "expected a line of kind c, s, o or v, found " +
+                                       quoted_token(std::string(line.bytes, line.length)));
+                if (answer.skipped_lines++ == 0) {
+                    answer.first_skipped_line = r.line;
+                    answer.first_skipped_text.assign(line.bytes, line.length);
+                    answer.first_skipped_cut = false;
+                }
+                continue;
+            }
+            if (!skip_foreign_line(r, line)) return false;
+            continue;
+        }
+        if (kind == 'c') {
+            if (!alone) skip_line(src);
+        } else if (kind == 's') {
             if (alone) return fail(r, "expected a status after 's'");
             if (!read_status(r)) return false;
+            if (answer.status == "UNSATISFIABLE" && answer.has_values)
+                return fail_values_with_no_solution(r);
         } else if (kind == 'o') {
             if (alone) return fail(r, "expected an objective value after 'o', found ''");
             if (!read_objective(r)) return false;
-        } else if (kind == 'v') {
+        } else {
+            if (!answer.has_values) answer.values_line = r.line;
+            if (answer.status == "UNSATISFIABLE") {
+                answer.has_values = true;
+                return fail_values_with_no_solution(r);
+            }
             if (alone) {
                 answer.has_values = true;
                 continue;
             }
             if (!read_values(r)) return false;
-        } else {
-            return fail_line(r, line);
         }
     }
+}
+
+} // namespace
+
+bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
+                 std::string& error) {
+    answer.values.count = variables;
+    reader r{src, answer, error, 0};
+    const bool read = read_lines(r);
+    // What a failed read leaves may look malformed; the failure is the cause.
     if (src.read_error != 0) {
         error = std::string("read error: ") + std::strerror(src.read_error);
         return false;
     }
-    return true;
-}
-
-void close_answer(solver_answer& answer) {
-    if (answer.spilled_faults) std::fclose(answer.spilled_faults);
-    answer.spilled_faults = nullptr;
-}
-
-std::int64_t next_range_faults(solver_answer& answer, std::int64_t k,
-                               std::vector<range_fault>& block) {
-    block.clear();
-    if (k == 0) {
-        block = answer.range_faults;
-        if (answer.spilled_faults) std::rewind(answer.spilled_faults);
-        return 1;
-    }
-    if (!answer.spilled_faults) return k;
-    block.resize(4096);
-    const std::size_t got =
-        std::fread(block.data(), sizeof(range_fault), block.size(), answer.spilled_faults);
-    block.resize(got);
-    return k + 1;
+    return read;
 }

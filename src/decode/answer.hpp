@@ -1,17 +1,18 @@
 // A pseudo-Boolean solver's answer in the competition output format: "c"
 // comment lines, an "s STATUS" line, "o N" objective lines and "v" lines of
 // literals ("x3" true, "-x3" false), read as it streams past. Of the literals
-// only two bits a variable are kept, whatever the answer's length.
+// only two bits a variable are kept, whatever the answer's length. Lines of
+// no known kind, such as a solver's or a runtime's own messages merged into
+// the answer, are counted and skipped.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "byte_source.hpp"
 #include "large_memory.hpp"
+#include "token_text.hpp"
 
 // What the answer says of variables 1 to count: bit 2(v-1) is set when it
 // gives v true, bit 2(v-1)+1 when it gives v false.
@@ -29,11 +30,16 @@ inline unsigned given(const given_values& g, std::int64_t v) {
     return static_cast<unsigned>(g.words[k >> 5] >> (2 * (k & 31))) & 3;
 }
 
-// A literal whose variable is outside 1 to count, and the line it is on.
+// A literal whose variable is outside 1 to count, and the line it is on. The
+// variable is as it is written without leading zeros, or its first digits
+// with "..." where it is beyond what a message shows.
 struct range_fault {
     std::int64_t line;
-    std::int64_t variable;
+    std::string variable;
 };
+
+// How many range faults are kept to be listed; the rest are only counted.
+constexpr std::size_t listed_range_faults = 10;
 
 // No known status is longer; a longer one is refused as soon as it is seen.
 constexpr std::size_t max_status_bytes = 48;
@@ -42,31 +48,31 @@ struct solver_answer {
     std::string status; // the words after "s ", "" when there is no "s" line
     std::int64_t status_line = 0;
     bool has_objective = false;
-    std::int64_t objective = 0; // the last "o" value
-    bool has_values = false;    // at least one "v" line
+    std::int64_t objective = 0;   // the last "o" value
+    bool has_values = false;      // at least one "v" line
+    std::int64_t values_line = 0; // the first "v" line
     given_values values;
-    // Range faults in the order given: the first ones in memory, the rest,
-    // past held_range_faults, in an unnamed temporary file.
-    std::vector<range_fault> range_faults;
-    std::FILE* spilled_faults = nullptr;
-    std::int64_t spilled_count = 0;
+    // Literals out of range: the first ones, their count, and the highest
+    // variable among them (beyond_64_bits when it does not fit).
+    range_fault range_faults[listed_range_faults];
+    std::int64_t range_fault_count = 0;
+    std::uint64_t highest_out_of_range = 0;
+    bool beyond_64_bits = false;
+    // Lines of no known kind: their count, and the first one's line and
+    // bytes, as far as a message shows them (cut when longer).
+    std::int64_t skipped_lines = 0;
+    std::int64_t first_skipped_line = 0;
+    std::string first_skipped_text;
+    bool first_skipped_cut = false;
 };
 
-constexpr std::size_t held_range_faults = 1 << 16;
-
 // Reads the whole answer to the model of `variables` variables. Blank lines
-// are skipped and a carriage return before a line feed is dropped. A line
-// of another kind, a malformed one, or an "s" line that is not a known
-// status or differs from an earlier one ends the reading as soon as it is
-// seen: false with "line L: ..." in error. A failed read gives false with
-// "read error: ..." and src.read_error set.
+// are skipped, blanks may stand before a line's kind, and a carriage return
+// before a line feed is dropped. A malformed line of a known kind, an "s"
+// line that is not a known status or differs from an earlier one, values
+// together with "s UNSATISFIABLE", or a line of no known kind that holds a
+// control byte (no log does) ends the reading as soon as it is seen: false
+// with "line L: ..." in error. A failed read, wherever it falls, gives false
+// with "read error: ..." and src.read_error set.
 bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
                  std::string& error);
-
-// Releases the temporary file of spilled range faults, if any.
-void close_answer(solver_answer& answer);
-
-// The range faults in the order given, a block at a time: call with k = 0
-// first and then with the k it returns; an empty block ends them.
-std::int64_t next_range_faults(solver_answer& answer, std::int64_t k,
-                               std::vector<range_fault>& block);

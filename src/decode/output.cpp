@@ -1,11 +1,16 @@
 #include "output.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decimal.hpp"
 #include "text_forms.hpp"
 
 namespace {
+
+void put_text(byte_sink& w, const char* text) {
+    put_bytes(w, text, std::strlen(text));
+}
 
 void put_number(byte_sink& w, __int128 v) {
     char text[max_i128_chars];
@@ -17,7 +22,14 @@ void put_number_or_null(byte_sink& w, bool has, __int128 v) {
     if (has)
         put_number(w, v);
     else
-        put_string(w, "null");
+        put_text(w, "null");
+}
+
+void put_string_or_null(byte_sink& w, const std::string* text) {
+    if (text)
+        put_json_string(w, *text);
+    else
+        put_text(w, "null");
 }
 
 } // namespace
@@ -28,12 +40,32 @@ std::string packing_summary(const instance& inst, const packing& p, const capaci
            " the capacity bound is " + std::to_string(bound.bins);
 }
 
+std::string bound_summary(const capacity_bound& bound) {
+    if (bound.possible) return "the capacity bound is " + std::to_string(bound.bins);
+    const int r = bound.short_resource - 1;
+    const char* which = r == 0 ? "first" : "second";
+    return std::string("no packing exists: the ") + which + " capacities of all bins add up to " +
+           int128_decimal(bound.all_capacity[r]) + ", less than the total " + which + " demand " +
+           int128_decimal(bound.total[r]);
+}
+
+std::string no_packing_heading(const solver_answer& answer, bool readable) {
+    if (!readable) return "no packing: the answer is malformed";
+    if (answer.status == "UNSATISFIABLE")
+        return "no packing: the solver reported no solution (s UNSATISFIABLE)";
+    if (answer.has_values) return "no packing: the solver's values violate the instance";
+    if (answer.status_line != 0)
+        return "no packing: the solver gave no values (s " + answer.status + ")";
+    return "no packing: the answer holds no values";
+}
+
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                 const capacity_bound& bound, const std::string& note) {
     // Two passes: the widths of the columns, then the lines.
     std::size_t widths[3] = {0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+            if (w.error != 0) return; // a failed write ends the run
             if (!listed(p, i)) continue;
             const bin_record capacity = bin_at(inst, i);
             const std::string name = shown_name(names.bins[i - 1]);
@@ -67,57 +99,76 @@ void write_text(byte_sink& w, const instance& inst, const instance_names& names,
     if (!note.empty()) put_string(w, note + "\n");
 }
 
-void begin_json(byte_sink& w, const instance& inst, const solver_answer& answer,
-                const capacity_bound& bound) {
-    put_string(w, "{\n  \"status\": ");
-    if (answer.status_line == 0)
-        put_string(w, "null");
-    else
-        put_json_string(w, answer.status);
-    put_string(w, ",\n  \"objective\": ");
-    put_number_or_null(w, answer.has_objective, answer.objective);
-    put_string(w, ",\n  \"bin_count\": ");
+void write_json(byte_sink& w, const instance& inst, const instance_names& names,
+                const json_summary& s) {
+    const solver_answer& a = *s.answer;
+    put_text(w, "{\n  \"outcome\": \"");
+    put_text(w, s.outcome);
+    put_text(w, "\",\n  \"status\": ");
+    put_string_or_null(w, a.status_line == 0 ? nullptr : &a.status);
+    put_text(w, ",\n  \"objective\": ");
+    put_number_or_null(w, a.has_objective, a.objective);
+    put_text(w, ",\n  \"bin_count\": ");
     put_number(w, inst.bin_count);
-    put_string(w, ",\n  \"lower_bound\": ");
-    put_number_or_null(w, bound.possible, bound.bins);
-    put_string(w, ",\n  \"violations\": [");
-}
-
-void end_json(byte_sink& w, const instance& inst, const instance_names& names, const packing* p,
-              const capacity_bound& bound, bool found_here, std::int64_t violations) {
-    put_string(w, violations > 0 ? "\n  ]" : "]");
-    if (found_here) put_string(w, ",\n  \"found_by\": \"pack2opb-decode\"");
+    put_text(w, ",\n  \"lower_bound\": ");
+    put_number_or_null(w, s.bound->possible, s.bound->bins);
+    put_text(w, ",\n  \"malformed\": ");
+    put_string_or_null(w, s.malformed);
+    put_text(w, ",\n  \"skipped_lines\": {\"count\": ");
+    put_number(w, a.skipped_lines);
+    put_text(w, ", \"first_line\": ");
+    put_number_or_null(w, a.skipped_lines > 0, a.first_skipped_line);
+    put_text(w, ", \"first_text\": ");
+    put_string_or_null(w, a.skipped_lines > 0 ? &a.first_skipped_text : nullptr);
+    put_text(w, "},\n  \"violations\": [");
+    for (std::size_t k = 0; k < s.lines->size(); ++k) {
+        put_text(w, k == 0 ? "\n    " : ",\n    ");
+        put_json_string(w, (*s.lines)[k]);
+    }
+    put_text(w, s.lines->empty() ? "]" : "\n  ]");
+    put_text(w, ",\n  \"violation_counts\": {");
+    for (int k = 0; k < violation_kinds; ++k) {
+        put_text(w, k == 0 ? "\"" : ", \"");
+        put_text(w, violation_kind_name(static_cast<violation_kind>(k)));
+        put_text(w, "\": ");
+        put_number(w, s.rep->counts[k]);
+    }
+    put_text(w, "},\n  \"hint\": ");
+    put_string_or_null(w, s.hint);
+    if (s.found_here) put_text(w, ",\n  \"found_by\": \"pack2opb-decode\"");
+    const packing* p = s.p;
     if (!p) {
-        put_string(
-            w, ",\n  \"bins_used\": null,\n  \"optimal_by_bound\": null,\n  \"bins\": null\n}\n");
+        put_text(w,
+                 ",\n  \"bins_used\": null,\n  \"optimal_by_bound\": null,\n  \"bins\": null\n}\n");
         return;
     }
-    put_string(w, ",\n  \"bins_used\": ");
+    put_text(w, ",\n  \"bins_used\": ");
     put_number(w, p->bins_used);
-    put_string(w, ",\n  \"optimal_by_bound\": ");
-    put_string(w, p->bins_used == bound.bins ? "true" : "false");
-    put_string(w, ",\n  \"bins\": [");
+    put_text(w, ",\n  \"optimal_by_bound\": ");
+    put_text(w, p->bins_used == s.bound->bins ? "true" : "false");
+    put_text(w, ",\n  \"bins\": [");
     bool first_bin = true;
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         if (!listed(*p, i)) continue;
-        put_string(w, first_bin ? "\n    {\"name\": " : ",\n    {\"name\": ");
+        if (w.error != 0) return; // a failed write ends the run
+        put_text(w, first_bin ? "\n    {\"name\": " : ",\n    {\"name\": ");
         first_bin = false;
         put_json_string(w, names.bins[i - 1]);
-        put_string(w, p->used[i - 1] ? ", \"used\": true, \"loads\": ["
-                                     : ", \"used\": false, \"loads\": [");
+        put_text(w, p->used[i - 1] ? ", \"used\": true, \"loads\": ["
+                                   : ", \"used\": false, \"loads\": [");
         put_number(w, p->load1[i - 1]);
-        put_string(w, ", ");
+        put_text(w, ", ");
         put_number(w, p->load2[i - 1]);
-        put_string(w, "], \"capacities\": [");
+        put_text(w, "], \"capacities\": [");
         put_number(w, bin_at(inst, i).capacity1);
-        put_string(w, ", ");
+        put_text(w, ", ");
         put_number(w, bin_at(inst, i).capacity2);
-        put_string(w, "], \"items\": [");
+        put_text(w, "], \"items\": [");
         for (std::int64_t k = p->first[i - 1]; k < p->first[i]; ++k) {
-            if (k > p->first[i - 1]) put_string(w, ", ");
+            if (k > p->first[i - 1]) put_text(w, ", ");
             put_json_string(w, names.items[p->items[k] - 1]);
         }
-        put_string(w, "]}");
+        put_text(w, "]}");
     }
-    put_string(w, first_bin ? "]\n}\n" : "\n  ]\n}\n");
+    put_text(w, first_bin ? "]\n}\n" : "\n  ]\n}\n");
 }

@@ -1,28 +1,48 @@
-// The decoder's outputs on standard output: the packing as text, as one JSON
-// document, or as a drawing, each written as it is made.
+// The decoder's outputs on standard output: the packing as text, or one JSON
+// document for every outcome. (The drawing is in svg.hpp.)
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "answer.hpp"
 #include "bound.hpp"
 #include "byte_sink.hpp"
 #include "instance.hpp"
 #include "packing.hpp"
+#include "report.hpp"
 
 // "2 of 3 bins used, the fewest possible: the capacity bound is 2", or
 // "4 of 6 bins used; the capacity bound is 3".
 std::string packing_summary(const instance& inst, const packing& p, const capacity_bound& bound);
+
+// "the capacity bound is 2", or why there is no packing at all.
+std::string bound_summary(const capacity_bound& bound);
+
+// Why no packing is shown: the solver's status, or the answer's fault.
+std::string no_packing_heading(const solver_answer& answer, bool readable);
 
 // One line per listed bin, its name, its loads against its capacities and
 // its items, then the summary and the note, if any.
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                 const capacity_bound& bound, const std::string& note);
 
-// The JSON document, in two halves around the lines of its "violations"
-// list, which a report writes (report.json = &w) in between. The second
-// half gives the packing, or nulls when p is null.
-void begin_json(byte_sink& w, const instance& inst, const solver_answer& answer,
-                const capacity_bound& bound);
-void end_json(byte_sink& w, const instance& inst, const instance_names& names, const packing* p,
-              const capacity_bound& bound, bool found_here, std::int64_t violations);
+// What the JSON document says, all of it known before its first byte is
+// written.
+struct json_summary {
+    const char* outcome; // valid, violations, refuted, malformed, no_solution
+    const solver_answer* answer;
+    const capacity_bound* bound;
+    const std::string* malformed;          // the message, or null when the answer is readable
+    const std::string* skipped;            // the note on skipped lines, "" for none
+    const std::vector<std::string>* lines; // the report's lines
+    const report* rep;
+    const std::string* hint; // another instance's answer?, or null
+    const packing* p;        // the packing printed, or null
+    bool found_here;         // p is first fit's
+};
+
+// Writes the document without taking any memory, so that running out of it
+// can never cut a document short.
+void write_json(byte_sink& w, const instance& inst, const instance_names& names,
+                const json_summary& s);

@@ -4,10 +4,11 @@
 // say of the fewest bins possible. When the solver found no packing, first
 // fit looks for one: a second opinion on a claim that there is none.
 //
-// Exit status: 0 a valid packing was printed; 1 the answer violates the
-// instance or is malformed, or claims no solution where first fit found
+// Exit status: 0 a valid packing was printed; 1 the solver is wrong: the
+// answer violates the instance, or claims no solution where first fit found
 // one; 2 usage errors, unreadable files, a malformed instance, a failed
-// write, no memory; 3 the solver reported no solution.
+// write, no memory; 3 the solver reported no solution; 4 the answer is
+// malformed.
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "packing.hpp"
 #include "report.hpp"
 #include "svg.hpp"
+#include "text_forms.hpp"
+#include "token_text.hpp"
 
 namespace {
 
@@ -39,18 +42,31 @@ const char help[] =
     "output for the model (standard input when absent or \"-\"); checks the answer\n"
     "against the instance and prints, for every bin used, its loads and items, and\n"
     "the capacity bound: the fewest bins that any packing can use. When the solver\n"
-    "found no packing, or reports that none exists, first fit looks for one.\n"
+    "found no packing, or reports that none exists, first fit looks for one. Lines\n"
+    "of no known kind in ANSWER, such as a solver's messages on standard error\n"
+    "merged into it, are skipped.\n"
     "\n"
-    "  --json   print one JSON document instead of text, whatever the outcome\n"
-    "  --svg    draw the packing as one SVG document instead of text\n"
-    "  --help   print this help and exit\n"
+    "  --json      print one JSON document instead of text, whatever the outcome\n"
+    "  --svg       draw the packing as one SVG document instead of text\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n"
     "\n"
-    "Exit status: 0 a valid packing was printed; 1 the answer violates the\n"
-    "instance or is malformed, or it reports no solution where first fit found\n"
-    "one; 2 usage error, unreadable file, malformed instance, write error or out\n"
-    "of memory; 3 the solver reported no solution.\n";
+    "Exit status:\n"
+    "  0  a valid packing was printed\n"
+    "  1  the solver is wrong: the answer violates the instance, or it reports no\n"
+    "     solution where first fit finds one\n"
+    "  2  usage error, unreadable file, malformed instance, write error or out of\n"
+    "     memory\n"
+    "  3  the solver reported no solution, or gave no values\n"
+    "  4  the answer is malformed\n";
 
-enum exit_status { valid = 0, invalid_answer = 1, usage_error = 2, no_solution = 3 };
+enum exit_status {
+    valid = 0,
+    solver_wrong = 1,
+    usage_error = 2,
+    no_solution = 3,
+    malformed_answer = 4
+};
 
 struct options {
     bool json = false;
@@ -71,10 +87,13 @@ int fail(streams& io, int status, const std::string& message) {
     return status;
 }
 
-// false with a message for a usage error; help set for --help.
-bool parse_arguments(int argc, char** argv, options& opt, bool& help_asked, std::string& error) {
+enum request { decode_request, help_request, version_request };
+
+// false with a message for a usage error.
+bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::string& error) {
     std::vector<std::string> operands;
     bool options_end = false;
+    asked = decode_request;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (!options_end && arg == "--") {
@@ -83,11 +102,14 @@ bool parse_arguments(int argc, char** argv, options& opt, bool& help_asked, std:
             opt.json = true;
         } else if (!options_end && arg == "--svg") {
             opt.svg = true;
-        } else if (!options_end && arg == "--help") {
-            help_asked = true;
+        } else if (!options_end && (arg == "--help" || arg == "-h")) {
+            asked = help_request;
+            return true;
+        } else if (!options_end && arg == "--version") {
+            asked = version_request;
             return true;
         } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option '" + arg + "'; " + usage;
+            error = "unknown option " + quoted_name(arg) + "; " + usage;
             return false;
         } else {
             operands.push_back(arg);
@@ -119,8 +141,9 @@ int open_input(const std::string& path) {
     return path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY);
 }
 
+// An operand as messages show it: bytes that could steer a terminal as \xHH.
 std::string display_name(const std::string& path) {
-    return path == "-" ? "standard input" : path;
+    return path == "-" ? "standard input" : shown_name(path);
 }
 
 // A descriptor among 0 to 2 that the process was started without would be
@@ -142,20 +165,6 @@ std::string bins_text(std::int64_t k) {
     return std::to_string(k) + (k == 1 ? " bin" : " bins");
 }
 
-// Prints the packing in the chosen format (in JSON, the document's second
-// half).
-void print_packing(streams& io, const options& opt, const instance& inst,
-                   const instance_names& names, packing& p, const capacity_bound& bound,
-                   const char* note, std::int64_t violations) {
-    if (opt.json)
-        end_json(io.out, inst, names, &p, bound, note != nullptr, violations);
-    else if (opt.svg)
-        write_svg(io.out, inst, names, p,
-                  packing_summary(inst, p, bound) + (note ? std::string("; ") + note : ""));
-    else
-        write_text(io.out, inst, names, p, bound, note ? note : "");
-}
-
 // First fit's packing, checked as a solver's would be; false when it finds
 // none or none that passes.
 bool packing_by_first_fit(const instance& inst, const instance_names& names, packing& p) {
@@ -166,21 +175,23 @@ bool packing_by_first_fit(const instance& inst, const instance_names& names, pac
     return true;
 }
 
-// How a run ends: its exit status, and whether a packing is printed, with
-// the note that marks one found by first fit.
-struct outcome {
+// How a run ends: its exit status, its outcome's word, and whether a packing
+// is printed, with the note that goes with it.
+struct ending {
     int status;
+    const char* outcome;
     bool printed;
-    const char* note;
+    bool found_here; // the packing is first fit's
+    std::string note;
 };
 
 // "s UNSATISFIABLE": first fit's second opinion.
-outcome claim_of_no_solution(const instance& inst, const instance_names& names,
-                             const capacity_bound& bound, packing& p, report& rep) {
+ending claim_of_no_solution(const instance& inst, const instance_names& names,
+                            const capacity_bound& bound, packing& p, report& rep) {
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver reported no solution, but a packing with " +
                              bins_text(p.bins_used) + " exists");
-        return {invalid_answer, true, refuted_note};
+        return {solver_wrong, "refuted", true, true, refuted_note};
     }
     report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
     if (bound.possible) {
@@ -193,23 +204,54 @@ outcome claim_of_no_solution(const instance& inst, const instance_names& names,
                              int128_decimal(bound.all_capacity[r]) + ", less than the total " +
                              which + " demand " + int128_decimal(bound.total[r]));
     }
-    return {no_solution, false, nullptr};
+    return {no_solution, "no_solution", false, false, ""};
 }
 
-// The solver found nothing: first fit answers if it can.
-outcome nothing_found(const instance& inst, const instance_names& names,
-                      const solver_answer& answer, const capacity_bound& bound, packing& p,
-                      report& rep) {
+// The answer gives no values: first fit answers if it can.
+ending nothing_found(const instance& inst, const instance_names& names, const solver_answer& answer,
+                     const capacity_bound& bound, packing& p, report& rep) {
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
-        return {no_solution, true, answered_note};
+        return {no_solution, "no_solution", true, true, answered_note};
     }
     if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
         report_line(rep, "the solver reported no solution (s " + answer.status + ")");
     else
         report_line(rep, "the answer holds no solution (no 'v' line)");
-    return {no_solution, false, nullptr};
+    return {no_solution, "no_solution", false, false, ""};
+}
+
+// One line for what the counts suggest when the answer seems made for
+// another instance: it names variables beyond the model's, or leaves items
+// in no bin and names none as high as the model's last; "" otherwise.
+std::string another_instance_hint(const instance& inst, const std::string& instance_name,
+                                  std::int64_t variables, const solver_answer& answer,
+                                  const report& rep, std::int64_t highest_given) {
+    std::string named;
+    if (answer.beyond_64_bits)
+        named = "names variables beyond x9223372036854775807";
+    else if (answer.range_fault_count > 0)
+        named = "names variables up to x" + std::to_string(answer.highest_out_of_range);
+    else if (rep.counts[in_no_bin] > 0 && highest_given < variables)
+        named = highest_given == 0 ? "names no variable"
+                                   : "names variables up to x" + std::to_string(highest_given);
+    else
+        return "";
+    return "the answer " + named + " but the model of " + instance_name + " has " +
+           std::to_string(variables) + " (" + bins_text(inst.bin_count) + ", " +
+           std::to_string(inst.item_count) + (inst.item_count == 1 ? " item" : " items") +
+           "): is it the answer for another instance?";
+}
+
+// "skipped 3 lines of no known kind, the first on line 2: '...'".
+std::string skipped_note(const solver_answer& a) {
+    std::string text = quoted_token(a.first_skipped_text);
+    if (a.first_skipped_cut) text.insert(text.size() - 1, "...");
+    return "skipped " + std::to_string(a.skipped_lines) +
+           (a.skipped_lines == 1 ? " line of no known kind, on line "
+                                 : " lines of no known kind, the first on line ") +
+           std::to_string(a.first_skipped_line) + ": " + text;
 }
 
 int decode(streams& io, const options& opt) {
@@ -238,44 +280,87 @@ int decode(streams& io, const options& opt) {
     if (fd != STDIN_FILENO) close(fd);
     if (!read && src.read_error != 0) return fail(io, usage_error, answer_name + ": " + error);
 
-    // From here on every outcome is one JSON document with --json.
-    const capacity_bound bound = bins_lower_bound(inst);
+    // From here on every outcome is one document with --json or --svg,
+    // written once everything it says is known.
+    std::vector<std::string> lines;
     report rep;
     rep.err = &io.err;
-    if (opt.json) {
-        begin_json(io.out, inst, answer, bound);
-        rep.json = &io.out;
+    if (opt.json || opt.svg) rep.kept = &lines;
+    std::string skipped;
+    if (answer.skipped_lines > 0) {
+        skipped = answer_name + ": " + skipped_note(answer);
+        put_string(io.err, "pack2opb-decode: " + skipped + "\n");
     }
+    const capacity_bound bound = bins_lower_bound(inst);
     packing p;
-    outcome end{valid, false, nullptr};
+    ending end{valid, "valid", false, false, ""};
+    std::string malformed, hint;
     if (!read) {
-        report_line(rep, answer_name + ": " + error);
-        end = {invalid_answer, false, nullptr};
+        malformed = answer_name + ": " + error;
+        put_string(io.err, "pack2opb-decode: " + malformed + "\n");
+        end = {malformed_answer, "malformed", false, false, ""};
     } else if (answer.status == "UNSATISFIABLE") {
         end = claim_of_no_solution(inst, names, bound, p, rep);
-    } else if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED" || !answer.has_values) {
+    } else if (!answer.has_values) {
         end = nothing_found(inst, names, answer, bound, p, rep);
-    } else if (decode_packing(inst, names, answer, answer_name, p, rep) == 0) {
-        list_contents(inst, p);
-        end = {valid, true, nullptr};
     } else {
-        end = {invalid_answer, false, nullptr};
+        std::int64_t highest_given = 0;
+        const bool passes =
+            decode_packing(inst, names, answer, answer_name, p, rep, highest_given) == 0;
+        hint = another_instance_hint(inst, instance_name, variables, answer, rep, highest_given);
+        if (!hint.empty()) put_string(io.err, "pack2opb-decode: " + hint + "\n");
+        if (passes) {
+            list_contents(inst, p);
+            end = {valid, "valid", true, false, ""};
+            // Values the solver gave without claiming them a solution.
+            if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND" &&
+                answer.status_line != 0)
+                end.note = "the solver did not claim this packing (s " + answer.status + ")";
+        } else {
+            end = {solver_wrong, "violations", false, false, ""};
+        }
     }
-    close_answer(answer);
-    if (end.printed)
-        print_packing(io, opt, inst, names, p, bound, end.note, rep.lines);
-    else if (opt.json)
-        end_json(io.out, inst, names, nullptr, bound, false, rep.lines);
+
+    if (opt.json) {
+        json_summary s{end.outcome,
+                       &answer,
+                       &bound,
+                       read ? nullptr : &malformed,
+                       &skipped,
+                       &lines,
+                       &rep,
+                       hint.empty() ? nullptr : &hint,
+                       end.printed ? &p : nullptr,
+                       end.found_here};
+        write_json(io.out, inst, names, s);
+    } else if (opt.svg) {
+        if (end.printed) {
+            write_svg(io.out, inst, names, p,
+                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note));
+        } else {
+            std::vector<std::string> heading = {no_packing_heading(answer, read),
+                                                bound_summary(bound)};
+            if (!malformed.empty()) heading.push_back(malformed);
+            if (!hint.empty()) heading.push_back(hint);
+            write_svg_notice(io.out, heading, lines);
+        }
+    } else if (end.printed) {
+        write_text(io.out, inst, names, p, bound, end.note);
+    }
     return end.status;
 }
 
 int run(int argc, char** argv, streams& io) {
     options opt;
-    bool help_asked = false;
+    request asked;
     std::string error;
-    if (!parse_arguments(argc, argv, opt, help_asked, error)) return fail(io, usage_error, error);
-    if (help_asked) {
+    if (!parse_arguments(argc, argv, opt, asked, error)) return fail(io, usage_error, error);
+    if (asked == help_request) {
         put_string(io.out, help);
+        return valid;
+    }
+    if (asked == version_request) {
+        put_string(io.out, "pack2opb-decode " PACK2OPB_VERSION "\n");
         return valid;
     }
     return decode(io, opt);

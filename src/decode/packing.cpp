@@ -1,5 +1,7 @@
 #include "packing.hpp"
 
+#include <algorithm>
+
 #include "decimal.hpp"
 #include "numbering.hpp"
 #include "text_forms.hpp"
@@ -8,11 +10,11 @@ namespace {
 
 void check_load(report& rep, const std::string& bin, const char* resource, __int128 load, bool used,
                 std::int64_t capacity) {
-    if (used && load > capacity)
+    if (used && load > capacity && count_violation(rep, over_capacity))
         report_line(rep, "bin " + bin + " holds a " + resource + " load of " +
                              int128_decimal(load) + ", more than its capacity " +
                              std::to_string(capacity));
-    if (!used && load > 0)
+    if (!used && load > 0 && count_violation(rep, loaded_unused_bin))
         report_line(rep, "bin " + bin + " is not used but holds a " + resource + " load of " +
                              int128_decimal(load) + ", more than 0");
 }
@@ -20,11 +22,17 @@ void check_load(report& rep, const std::string& bin, const char* resource, __int
 void check_loads(const instance& inst, const instance_names& names, const packing& p, report& rep) {
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         const bin_record capacity = bin_at(inst, i);
-        const std::string name = quoted_name(names.bins[i - 1]);
         const bool used = p.used[i - 1];
-        check_load(rep, name, "first", p.load1[i - 1], used, capacity.capacity1);
-        check_load(rep, name, "second", p.load2[i - 1], used, capacity.capacity2);
+        const __int128 load1 = p.load1[i - 1], load2 = p.load2[i - 1];
+        if (used ? load1 <= capacity.capacity1 && load2 <= capacity.capacity2
+                 : load1 <= 0 && load2 <= 0)
+            continue;
+        const std::string name = quoted_name(names.bins[i - 1]);
+        check_load(rep, name, "first", load1, used, capacity.capacity1);
+        check_load(rep, name, "second", load2, used, capacity.capacity2);
     }
+    report_unlisted(rep, over_capacity);
+    report_unlisted(rep, loaded_unused_bin);
 }
 
 // Loads of 0 and no contents listed, before the items are placed.
@@ -50,23 +58,25 @@ std::string int128_decimal(__int128 v) {
 }
 
 std::int64_t decode_packing(const instance& inst, const instance_names& names,
-                            solver_answer& answer, const std::string& answer_name, packing& result,
-                            report& rep) {
-    const std::int64_t before = rep.lines;
+                            const solver_answer& answer, const std::string& answer_name,
+                            packing& result, report& rep, std::int64_t& highest_given) {
+    const std::int64_t before = violation_count(rep);
     const std::int64_t n = inst.bin_count, m = inst.item_count;
+    highest_given = 0;
     const std::int64_t variables = variable_count(n, m);
     clear_loads(inst, result);
     result.used.assign(static_cast<std::size_t>(n), 0);
     result.bin_of.assign(static_cast<std::size_t>(m), 0);
     result.bins_used = 0;
 
-    std::vector<range_fault> faults;
-    for (std::int64_t k = next_range_faults(answer, 0, faults); !faults.empty();
-         k = next_range_faults(answer, k, faults))
-        for (const range_fault& f : faults)
-            report_line(rep, answer_name + ": line " + std::to_string(f.line) + ": variable x" +
-                                 std::to_string(f.variable) + " is out of range 1 to " +
-                                 std::to_string(variables));
+    const std::int64_t listed_faults =
+        std::min<std::int64_t>(answer.range_fault_count, listed_range_faults);
+    for (std::int64_t k = 0; k < listed_faults; ++k)
+        report_line(rep, answer_name + ": line " + std::to_string(answer.range_faults[k].line) +
+                             ": variable x" + answer.range_faults[k].variable +
+                             " is out of range 1 to " + std::to_string(variables));
+    rep.counts[out_of_range] += answer.range_fault_count;
+    report_unlisted(rep, out_of_range);
 
     // Every variable given, in index order; those given both ways count for
     // nothing else.
@@ -79,9 +89,11 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
             const unsigned pair = static_cast<unsigned>(bits >> shift) & 3;
             bits &= ~(std::uint64_t(3) << shift);
             const std::int64_t v = w * 32 + shift / 2 + 1;
+            highest_given = v;
             if (pair == (given_true | given_false)) {
-                report_line(rep,
-                            "variable x" + std::to_string(v) + " is given both true and false");
+                if (count_violation(rep, given_both_ways))
+                    report_line(rep,
+                                "variable x" + std::to_string(v) + " is given both true and false");
                 continue;
             }
             if (pair != given_true) continue;
@@ -97,14 +109,18 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
         }
     }
 
+    report_unlisted(rep, given_both_ways);
+
     for (std::int64_t j = 1; j <= m; ++j) {
         const std::int64_t bin = result.bin_of[j - 1];
         if (bin > 0) continue;
-        const std::string item = quoted_name(names.items[j - 1]);
         if (bin == 0) {
-            report_line(rep, "item " + item + " is in no bin");
+            if (count_violation(rep, in_no_bin))
+                report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
             continue;
         }
+        if (!count_violation(rep, in_several_bins)) continue;
+        const std::string item = quoted_name(names.items[j - 1]);
         // 'a' and 'b', 'a', 'b' and 'c': the bins that hold it, in order.
         std::vector<std::int64_t> bins;
         for (std::int64_t i = 1; i <= n; ++i)
@@ -116,30 +132,34 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
         }
         report_line(rep, "item " + item + " is in bins " + list);
     }
+    report_unlisted(rep, in_no_bin);
+    report_unlisted(rep, in_several_bins);
 
     check_loads(inst, names, result, rep);
-    if (answer.has_objective && answer.objective != result.bins_used)
+    if (answer.has_objective && answer.objective != result.bins_used &&
+        count_violation(rep, wrong_objective))
         report_line(rep, "the objective is " + std::to_string(answer.objective) + " but " +
                              std::to_string(result.bins_used) +
                              (result.bins_used == 1 ? " bin is" : " bins are") + " used");
-    return rep.lines - before;
+    return violation_count(rep) - before;
 }
 
 std::int64_t check_packing(const instance& inst, const instance_names& names, packing& p,
                            report& rep) {
-    const std::int64_t before = rep.lines;
+    const std::int64_t before = violation_count(rep);
     clear_loads(inst, p);
     p.bins_used = 0;
     for (unsigned char u : p.used) p.bins_used += u;
     for (std::int64_t j = 1; j <= inst.item_count; ++j) {
         const std::int64_t i = p.bin_of[j - 1];
-        if (i < 1 || i > inst.bin_count)
-            report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
-        else
+        if (i >= 1 && i <= inst.bin_count)
             place(inst, p, i, j);
+        else if (count_violation(rep, in_no_bin))
+            report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
     }
+    report_unlisted(rep, in_no_bin);
     check_loads(inst, names, p, rep);
-    return rep.lines - before;
+    return violation_count(rep) - before;
 }
 
 void list_contents(const instance& inst, packing& p) {

@@ -25,11 +25,13 @@ struct packing {
 // n(m+1) (in the answer's order, with its name and line), variables given
 // both true and false, items in no bin or in several, loads beyond a used
 // bin's capacities or beyond 0 in a bin that is not used, and a last
-// objective value other than the number of bins used. Returns the number of
-// violations; the packing is only meaningful when there are none.
+// objective value other than the number of bins used; of each kind the first
+// few, then how many more. Returns the number of violations; the packing is
+// only meaningful when there are none. highest_given is the highest variable
+// in range that the answer gives a value, 0 for none.
 std::int64_t decode_packing(const instance& inst, const instance_names& names,
-                            solver_answer& answer, const std::string& answer_name, packing& result,
-                            report& rep);
+                            const solver_answer& answer, const std::string& answer_name,
+                            packing& result, report& rep, std::int64_t& highest_given);
 
 // The same checks for a packing given as used and bin_of, such as one found
 // without a solver: every item in a bin, and the loads, which it sets.

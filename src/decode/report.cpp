@@ -1,6 +1,19 @@
 #include "report.hpp"
 
-#include "text_forms.hpp"
+namespace {
+
+// What the violations of each kind are, in the plural.
+const char* const unlisted_words[violation_kinds] = {
+    "literals out of range",   "variables given both true and false",
+    "items in no bin",         "items in several bins",
+    "loads beyond a capacity", "loads in bins not used",
+    "objective values"};
+
+const char* const kind_names[violation_kinds] = {
+    "out_of_range",  "given_both_ways",   "in_no_bin",      "in_several_bins",
+    "over_capacity", "loaded_unused_bin", "wrong_objective"};
+
+} // namespace
 
 void report_line(report& r, const std::string& line) {
     if (r.err) {
@@ -8,9 +21,21 @@ void report_line(report& r, const std::string& line) {
         put_string(*r.err, line);
         put_bytes(*r.err, "\n", 1);
     }
-    if (r.json) {
-        put_string(*r.json, r.lines == 0 ? "\n    " : ",\n    ");
-        put_json_string(*r.json, line);
-    }
+    if (r.kept) r.kept->push_back(line);
     ++r.lines;
+}
+
+void report_unlisted(report& r, violation_kind k) {
+    const std::int64_t more = r.counts[k] - listed_per_kind;
+    if (more > 0) report_line(r, "... and " + std::to_string(more) + " more " + unlisted_words[k]);
+}
+
+std::int64_t violation_count(const report& r) {
+    std::int64_t total = 0;
+    for (std::int64_t c : r.counts) total += c;
+    return total;
+}
+
+const char* violation_kind_name(violation_kind k) {
+    return kind_names[k];
 }

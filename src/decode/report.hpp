@@ -1,17 +1,47 @@
 // The lines that explain an outcome. Each goes to standard error as
-// "pack2opb-decode: LINE" the moment it is found and, while a JSON document
-// is being written, into that document's "violations" list as well.
+// "pack2opb-decode: LINE" the moment it is found and, where a document is
+// written at the end (JSON or a drawing), into a list kept for it. Of each
+// kind of violation only the first few are listed, and all are counted.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "byte_sink.hpp"
 
+enum violation_kind {
+    out_of_range,
+    given_both_ways,
+    in_no_bin,
+    in_several_bins,
+    over_capacity,
+    loaded_unused_bin,
+    wrong_objective,
+    violation_kinds
+};
+
+// How many violations of one kind are listed; the rest are counted.
+constexpr std::int64_t listed_per_kind = 10;
+
 struct report {
-    byte_sink* err = nullptr;  // null: lines are only counted
-    byte_sink* json = nullptr; // the open "violations" list, or null
+    byte_sink* err = nullptr;                 // null: lines are only counted
+    std::vector<std::string>* kept = nullptr; // the lines, for a document, or null
     std::int64_t lines = 0;
+    std::int64_t counts[violation_kinds] = {};
 };
 
 void report_line(report& r, const std::string& line);
+
+// Counts a violation of kind k; true when it is to be listed.
+inline bool count_violation(report& r, violation_kind k) {
+    return r.counts[k]++ < listed_per_kind;
+}
+
+// "... and K more ..." for the violations of kind k that were not listed.
+void report_unlisted(report& r, violation_kind k);
+
+std::int64_t violation_count(const report& r);
+
+// The word that names kind k in the JSON document.
+const char* violation_kind_name(violation_kind k);

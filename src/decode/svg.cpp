@@ -17,11 +17,18 @@ constexpr double mark_height = 2; // an item of no positive demand
 constexpr double column_width = 2 * bar_width + bar_gap + 16;
 constexpr double margin = 12;
 constexpr double caption_height = 44; // the caption and the legend
-constexpr double label_height = 30;   // under each row of columns, for the names
+constexpr double label_height = 52;   // under each row of columns: name, loads, "unused"
 constexpr double row_height = bar_height + label_height + 14;
 constexpr std::size_t max_columns = 24; // per row, for up to max_columns rows
 constexpr std::size_t max_label_chars = 9;
 constexpr double thinnest_piece = 1; // thinner pieces are merged with their neighbours
+// An item's name is written inside its piece, turned upright, where the
+// piece is wide enough for the font and tall enough for a few characters.
+constexpr double label_font = 8;
+constexpr double label_char_width = 0.6 * label_font; // a generous average for sans-serif
+constexpr double label_pad = 2;
+constexpr std::size_t min_label_chars = 3;
+constexpr double loads_width = column_width - 6; // the most a line of loads takes
 
 const char legend[] = "per bin: first resource left, second right; bars as tall as the "
                       "capacities, items stacked in input order";
@@ -37,16 +44,23 @@ std::string number(double v) {
     return text;
 }
 
-// At most max_label_chars characters of name, with "…" when it is longer.
-std::string label_text(const std::string& name) {
-    std::size_t k = 0, chars = 0;
+// The bytes of the first `chars` characters of name, a byte that is not
+// UTF-8 counting as one.
+std::size_t prefix_bytes(const std::string& name, std::size_t chars) {
+    std::size_t k = 0;
     std::uint32_t code;
-    while (k < name.size() && chars < max_label_chars) {
-        std::size_t length = utf8_length(name, k, code);
+    for (std::size_t c = 0; k < name.size() && c < chars; ++c) {
+        const std::size_t length = utf8_length(name, k, code);
         k += length ? length : 1;
-        ++chars;
     }
-    return k < name.size() ? xml_text(name.substr(0, k)) + "\u2026" : xml_text(name);
+    return k;
+}
+
+// At most `most` characters of name, the first ones followed by "…" when it
+// is longer.
+std::string label_text(const std::string& name, std::size_t most) {
+    if (prefix_bytes(name, most) >= name.size()) return xml_text(name);
+    return xml_text(name.substr(0, prefix_bytes(name, most - 1))) + "\u2026";
 }
 
 const char* resource_words(int resource) {
@@ -67,7 +81,25 @@ struct bar {
     const instance_names& names;
     int resource;
     double x;
+    std::string clip_prefix; // ids of clip paths: this prefix and a count
+    std::size_t clips;
 };
+
+// The name of one item inside its piece, upright and clipped to it, where
+// it fits at least min_label_chars characters.
+void draw_label(bar& b, const std::string& name, double y, double height) {
+    if (bar_width < label_font + label_pad || height < 2 * label_pad) return;
+    const std::size_t fits = static_cast<std::size_t>((height - 2 * label_pad) / label_char_width);
+    if (fits < min_label_chars) return;
+    const std::string id = b.clip_prefix + std::to_string(b.clips++);
+    const double x = b.x + (bar_width + label_font * 0.7) / 2, bottom = y + height - label_pad;
+    b.out += "<clipPath id=\"" + id + "\"><rect x=\"" + number(b.x) + "\" y=\"" + number(y) +
+             "\" width=\"" + number(bar_width) + "\" height=\"" + number(height) +
+             "\"/></clipPath><text class=\"label\" clip-path=\"url(#" + id + ")\" font-size=\"" +
+             number(label_font) + "\" data-room=\"" + number(height - 2 * label_pad) +
+             "\" transform=\"rotate(-90 " + number(x) + " " + number(bottom) + ")\" x=\"" +
+             number(x) + "\" y=\"" + number(bottom) + "\">" + label_text(name, fits) + "</text>\n";
+}
 
 void draw_run(bar& b, piece_run& run, bool mark, double top) {
     if (run.count == 0) return;
@@ -89,6 +121,7 @@ void draw_run(bar& b, piece_run& run, bool mark, double top) {
                  xml_text(b.names.items[run.first_item - 1]) + " to " +
                  xml_text(b.names.items[run.last_item - 1]) + ": ";
     b.out += int128_decimal(run.demand) + resource_words(b.resource) + "</title></rect>\n";
+    if (!mark && run.count == 1) draw_label(b, b.names.items[run.first_item - 1], y, height);
     run = piece_run();
 }
 
@@ -106,7 +139,12 @@ void draw_bar(std::string& out, const instance& inst, const instance_names& name
               std::int64_t i, double column_x, double base, int resource, double scale) {
     const std::int64_t capacity =
         resource == 1 ? bin_at(inst, i).capacity1 : bin_at(inst, i).capacity2;
-    bar b{out, names, resource, column_x + (resource - 1) * (bar_width + bar_gap)};
+    bar b{out,
+          names,
+          resource,
+          column_x + (resource - 1) * (bar_width + bar_gap),
+          "c" + std::to_string(i) + "-" + std::to_string(resource) + "-",
+          0};
     const double height = std::max<double>(capacity, 0) * scale;
     out += "<rect class=\"capacity\" data-resource=\"" + std::to_string(resource) +
            "\" data-capacity=\"" + std::to_string(capacity) + "\" x=\"" + number(b.x) + "\" y=\"" +
@@ -155,13 +193,25 @@ std::string bin_group(const instance& inst, const instance_names& names, const p
                       load2 + "\">\n<title>" + name + (used ? "" : " (not used)") + ": " + load1 +
                       "/" + std::to_string(bin_at(inst, i).capacity1) + ", " + load2 + "/" +
                       std::to_string(bin_at(inst, i).capacity2) + "</title>\n";
+    // Under the bars: the name, each load against its capacity, and
+    // whether the bin is used.
+    out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
+           label_text(names.bins[i - 1], max_label_chars + 1) + "</text>\n";
+    const std::string loads[2] = {load1 + "/" + std::to_string(bin_at(inst, i).capacity1),
+                                  load2 + "/" + std::to_string(bin_at(inst, i).capacity2)};
+    for (int r = 0; r < 2; ++r) {
+        out += "<text class=\"loads\" data-resource=\"" + std::to_string(r + 1) + "\" x=\"" +
+               number(x) + "\" y=\"" + number(base + 24 + 10 * r) + "\"";
+        // A long one is squeezed into the column.
+        if (loads[r].size() * label_char_width > loads_width)
+            out += " textLength=\"" + number(loads_width) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+        out += ">" + loads[r] + "</text>\n";
+    }
+    if (!used)
+        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 46) +
+               "\">unused</text>\n";
     draw_bar(out, inst, names, p, i, x, base, 1, scale[0]);
     draw_bar(out, inst, names, p, i, x, base, 2, scale[1]);
-    out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
-           label_text(names.bins[i - 1]) + "</text>\n";
-    if (!used)
-        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 25) +
-               "\">unused</text>\n";
     return out + "</g>\n";
 }
 
@@ -240,6 +290,8 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
            ".merged{stroke:none}"
            ".mark{stroke:#333}"
            ".name{font-size:10px;fill:#222}"
+           ".loads{font-size:8px;fill:#444}"
+           ".label{fill:#111}"
            ".unused .name{fill:#888;font-style:italic}"
            "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
@@ -252,10 +304,41 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
     std::size_t k = 0;
     for (std::int64_t i = 1; i <= last_drawn; ++i) {
         if (!listed(p, i)) continue;
+        if (w.error != 0) return; // a failed write ends the run
         const double x = margin + (k % per_row) * column_width;
         const double base = margin + caption_height + (k / per_row) * row_height + bar_height;
         ++k;
         put_string(w, bin_group(inst, names, p, i, x, base, scale));
     }
     put_string(w, "</svg>\n");
+}
+
+void write_svg_notice(byte_sink& w, const std::vector<std::string>& heading,
+                      const std::vector<std::string>& lines) {
+    constexpr double line_height = 16;
+    std::size_t widest = 0;
+    for (const std::string& line : heading) widest = std::max(widest, line.size());
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    const double width = 2 * margin + std::min(max_drawing_side - 2 * margin, 7.0 * widest);
+    const double height = 2 * margin + line_height * (heading.size() + lines.size() + 1);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
+                      number(width) + " " + number(height) + "\" font-family=\"sans-serif\">\n";
+    out += "<title>" + xml_text(heading.empty() ? std::string() : heading[0]) + "</title>\n";
+    out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    double y = margin + 14;
+    for (const std::string& line : heading) {
+        out += "<text class=\"heading\" x=\"" + number(margin) + "\" y=\"" + number(y) +
+               "\" font-size=\"14\">" + xml_text(line) + "</text>\n";
+        y += line_height;
+    }
+    y += line_height / 2;
+    for (const std::string& line : lines) {
+        out += "<text class=\"line\" x=\"" + number(margin) + "\" y=\"" + number(y) +
+               "\" font-size=\"11\" fill=\"#555\">" + xml_text(line) + "</text>\n";
+        y += line_height;
+    }
+    out += "</svg>\n";
+    put_string(w, out);
 }

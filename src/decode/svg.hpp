@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "byte_sink.hpp"
 #include "instance.hpp"
@@ -24,3 +25,8 @@ constexpr std::size_t max_drawing_elements = 900000;
 // is its heading line, such as "2 of 3 bins used".
 void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                const std::string& caption);
+
+// Where no packing is printed: a small drawing of its heading lines (why
+// there is none, the bound) and the report's lines.
+void write_svg_notice(byte_sink& w, const std::vector<std::string>& heading,
+                      const std::vector<std::string>& lines);

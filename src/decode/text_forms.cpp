@@ -13,17 +13,41 @@ bool xml_allows(std::uint32_t code) {
 
 const char replacement[] = "\xef\xbf\xbd"; // U+FFFD
 
+// Characters that make a terminal do something instead of showing them: C0
+// and C1 controls, DEL, and the bidirectional controls that reorder what
+// follows them on the screen.
+bool steers_terminal(std::uint32_t code) {
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+void put_char(byte_sink& w, char c) {
+    put_bytes(w, &c, 1);
+}
+
 } // namespace
 
 std::string shown_name(const std::string& name) {
     std::string out;
     out.reserve(name.size());
-    for (char ch : name) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7f)
-            out += ch;
+    for (std::size_t k = 0; k < name.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = utf8_length(name, k, code);
+        if (length == 0) { // a byte that is not UTF-8: a C1 control where bytes are Latin-1
+            const unsigned char c = static_cast<unsigned char>(name[k]);
+            if (c >= 0x80 && c <= 0x9f)
+                show_byte(out, c);
+            else
+                out += name[k];
+            ++k;
+            continue;
+        }
+        if (steers_terminal(code))
+            for (std::size_t i = 0; i < length; ++i)
+                show_byte(out, static_cast<unsigned char>(name[k + i]));
         else
-            show_byte(out, c); // as \xHH
+            out.append(name, k, length);
+        k += length;
     }
     return out;
 }
@@ -59,50 +83,45 @@ std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code
 }
 
 void put_json_string(byte_sink& w, const std::string& text) {
-    std::string out = "\"";
+    put_char(w, '"');
+    std::size_t plain = 0; // where the bytes not yet written start
     for (std::size_t k = 0; k < text.size();) {
         std::uint32_t code = 0;
         const std::size_t length = utf8_length(text, k, code);
+        const char* escape = nullptr;
+        char control[7] = {'\\', 'u', '0', '0', 0, 0, 0};
         if (length == 0) {
-            out += replacement;
-            ++k;
+            escape = replacement;
+        } else if (code == '"') {
+            escape = "\\\"";
+        } else if (code == '\\') {
+            escape = "\\\\";
+        } else if (code == '\n') {
+            escape = "\\n";
+        } else if (code == '\r') {
+            escape = "\\r";
+        } else if (code == '\t') {
+            escape = "\\t";
+        } else if (code == '\b') {
+            escape = "\\b";
+        } else if (code == '\f') {
+            escape = "\\f";
+        } else if (code < 0x20) {
+            control[4] = hex[code >> 4];
+            control[5] = hex[code & 15];
+            escape = control;
+        }
+        if (!escape) {
+            k += length;
             continue;
         }
-        switch (code) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (code < 0x20) {
-                out += "\\u00";
-                out += hex[code >> 4];
-                out += hex[code & 15];
-            } else {
-                out.append(text, k, length);
-            }
-        }
-        k += length;
+        put_bytes(w, text.data() + plain, k - plain);
+        put_bytes(w, escape, std::char_traits<char>::length(escape));
+        k += length ? length : 1;
+        plain = k;
     }
-    out += '"';
-    put_string(w, out);
+    put_bytes(w, text.data() + plain, text.size() - plain);
+    put_char(w, '"');
 }
 
 std::string xml_text(const std::string& text) {

@@ -10,7 +10,9 @@
 
 #include "byte_sink.hpp"
 
-// name with bytes below 0x20 and 0x7f shown as \xHH.
+// name with every byte that could steer a terminal shown as \xHH: C0 and C1
+// controls and DEL, as bytes (0x80 to 0x9f outside UTF-8) or as UTF-8, and
+// the bidirectional controls U+202A to U+202E and U+2066 to U+2069.
 std::string shown_name(const std::string& name);
 // 'name', shown as above.
 std::string quoted_name(const std::string& name);
@@ -21,6 +23,7 @@ std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code
 
 // text as a JSON string, in quotes: quotes, backslashes and control
 // characters escaped; bytes that are not well-formed UTF-8 become U+FFFD.
+// Takes no memory.
 void put_json_string(byte_sink& w, const std::string& text);
 
 // text as XML character data or attribute value: markup characters escaped,
