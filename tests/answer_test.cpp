@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +202,24 @@ TEST(answer_reader, counts_every_range_fault_and_holds_only_the_first) {
     }
     EXPECT_EQ(a.highest_out_of_range, 123456789u);
     EXPECT_FALSE(a.beyond_64_bits);
+}
+
+TEST(answer_reader, a_read_error_mid_answer_is_a_read_error) {
+    // A socket whose peer closes with data of its own unread: the reader gets
+    // "s OPTI", then ECONNRESET, which must not pass for a malformed status.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(write(pair[0], "s OPTI", 6), 6);
+    ASSERT_EQ(write(pair[1], "x", 1), 1); // left unread by pair[0]
+    close(pair[0]);
+    byte_source src;
+    source_from_fd(src, pair[1]);
+    solver_answer a;
+    std::string error;
+    EXPECT_FALSE(read_answer(src, 5, a, error));
+    EXPECT_EQ(error, "read error: Connection reset by peer");
+    EXPECT_EQ(src.read_error, ECONNRESET);
+    close(pair[1]);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ def check(decoder, instance, answer, expected_status, what):
     for v in sorted(true):
         if n < v <= n + n * m:
             content[(v - n - 1) // m].append((v - n - 1) % m)
-    columns = root.findall(f"{NS}g")
+    columns = root.findall(f"{NS}g")  # the bins' groups; labels are groups within them
     if expected_status == 1:
         names = {text(b[0]): i for i, b in reversed(list(enumerate(bins)))}
         by_name = {}
@@ -99,6 +99,7 @@ def check(decoder, instance, answer, expected_status, what):
         if sorted(j for c in content for j in c) != list(range(m)):
             sys.exit(f"{what}: the decoder's packing does not place every item once")
 
+    labelled = 0
     listed = [i for i in range(n) if used[i] or content[i]]
     if len(columns) != len(listed):
         sys.exit(f"{what}: {len(columns)} columns for {len(listed)} listed bins")
@@ -155,6 +156,14 @@ def check(decoder, instance, answer, expected_status, what):
         if not labels or not (labels[0] == name or labels[0].endswith("\u2026") and
                               name.startswith(labels[0][:-1])):
             sys.exit(f"{what}: {name}'s column is labelled {labels[:1]}")
+        # Under the bars, each load against its capacity.
+        for r in (1, 2):
+            shown = [t.text for t in g.findall(f"{NS}text") if t.get("class") == "loads"
+                     and t.get("data-resource") == str(r)]
+            load = sum(items[j][r] for j in content[i])
+            if shown != [f"{load}/{bins[i][r]}"]:
+                sys.exit(f"{what}: {name}'s load {r} is shown as {shown}, not {load}/{bins[i][r]}")
+        labelled += check_labels(what, g, items, name)
 
     # Inside the document's area, and no side beyond what a viewer draws.
     width, height = float(root.get("width")), float(root.get("height"))
@@ -172,7 +181,60 @@ def check(decoder, instance, answer, expected_status, what):
     render = subprocess.run(["rsvg-convert", "--format=png"], input=run.stdout, capture_output=True)
     if render.returncode != 0 or not render.stdout.startswith(b"\x89PNG"):
         sys.exit(f"{what}: rsvg-convert cannot draw it: {render.stderr.decode()}")
-    return width, height, len(columns), root, len(run.stdout)
+    return width, height, len(columns), root, len(run.stdout), labelled
+
+
+def check_labels(what, g, items, bin_name):
+    """Each item label stands inside its piece: clipped to a rectangle that
+    is the piece itself, upright, its font no larger than the piece is wide,
+    and its characters, at 0.6 of the font size each (wider than the average
+    sans-serif glyph), no longer than the piece is tall. It shows the item's
+    name, or its first characters and "\u2026". Returns how many there are."""
+    clips = {c.get("id"): c.find(f"{NS}rect") for c in g.findall(f"{NS}clipPath")}
+    pieces = [r for r in g.findall(f"{NS}rect") if "item" in r.get("class").split()]
+    names = set(text(item[0]) for item in items)
+    count = 0
+    for group in g.findall(f"{NS}g"):
+        if group.get("class") != "label":
+            continue
+        count += 1
+        label = group.find(f"{NS}text")
+        clip = clips.get(group.get("clip-path", "")[5:-1])
+        if clip is None:
+            sys.exit(f"{what}: a label in {bin_name} is not clipped")
+        box = tuple(clip.get(k) for k in ("x", "y", "width", "height"))
+        piece = [p for p in pieces if tuple(p.get(k) for k in ("x", "y", "width", "height")) == box]
+        if len(piece) != 1 or piece[0].get("data-items") is not None:
+            sys.exit(f"{what}: a label in {bin_name} is clipped to no single item's piece")
+        width, height = float(box[2]), float(box[3])
+        font = float(label.get("font-size"))
+        if font > width or len(label.text) * 0.6 * font > height:
+            sys.exit(f"{what}: label {label.text!r} does not fit its {width} x {height} piece")
+        if not label.get("transform", "").startswith("rotate(-90 "):
+            sys.exit(f"{what}: label {label.text!r} is not upright")
+        title = piece[0].find(f"{NS}title").text
+        item = title[:title.rindex(": ")]
+        if item not in names or not (label.text == item or label.text.endswith("\u2026")
+                                     and item.startswith(label.text[:-1])):
+            sys.exit(f"{what}: label {label.text!r} names no item of its piece {item!r}")
+    return count
+
+
+def check_notice(decoder, instance, answer, expected_status, heading, what):
+    """Where no packing is printed, the drawing says why, and renders."""
+    run = subprocess.run([decoder, "--svg", instance], input=answer.encode(), capture_output=True)
+    if run.returncode != expected_status:
+        sys.exit(f"{what}: exit status {run.returncode}: {run.stderr.decode()}")
+    root = ET.fromstring(run.stdout)
+    if root.find(f"{NS}title").text != heading:
+        sys.exit(f"{what}: the heading is {root.find(NS + 'title').text!r}")
+    lines = [t.text for t in root.findall(f"{NS}text")]
+    for line in run.stderr.decode().splitlines():
+        if line.removeprefix("pack2opb-decode: ") not in lines:
+            sys.exit(f"{what}: the drawing does not say {line!r}")
+    render = subprocess.run(["rsvg-convert", "--format=png"], input=run.stdout, capture_output=True)
+    if render.returncode != 0 or not render.stdout.startswith(b"\x89PNG"):
+        sys.exit(f"{what}: rsvg-convert cannot draw it: {render.stderr.decode()}")
 
 
 def main():
@@ -181,8 +243,39 @@ def main():
     fixture = os.path.join(fixtures, "decode.in")
 
     # The fixture, with an unused bin that holds an item of no demand.
-    check(decoder, fixture, "s OPTIMUM FOUND\no 2\n"
-          "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n", 0, "fixture")
+    *_, labelled = check(decoder, fixture, "s OPTIMUM FOUND\no 2\n"
+                         "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n", 0,
+                         "fixture")
+    if labelled == 0:
+        sys.exit("fixture: no item is labelled")
+
+    # Every outcome without a packing still gives one drawing.
+    tight = os.path.join(scratch, "tight.in")
+    with open(tight, "wb") as f:
+        f.write(b"1 a 10 10\n2 i 6 6 j 6 6\n")
+    notices = [
+        (fixture, "v x1 x4 x5 x6 x7\n", 1, "no packing: the solver's values violate the instance"),
+        (fixture, "s SATISFIABLE\nv x1 y2\n", 4, "no packing: the answer is malformed"),
+        (tight, "s UNKNOWN\n", 3, "no packing: the solver gave no values (s UNKNOWN)"),
+        (tight, "s UNSATISFIABLE\n", 3,
+         "no packing: the solver reported no solution (s UNSATISFIABLE)"),
+        (tight, "", 3, "no packing: the answer holds no values"),
+        (fixture, "v x1 x2 x4 x5 x10 x15 x99\n", 1,
+         "no packing: the solver's values violate the instance"),
+    ]
+    for instance, answer, status, heading in notices:
+        check_notice(decoder, instance, answer, status, heading, heading)
+
+    # Long names in tall pieces are cut to what fits, and short pieces keep
+    # no label: three pieces are tall enough, two of the first resource
+    # (96 and 48 px) and one of the second (144 px).
+    labels = os.path.join(scratch, "labels.in")
+    with open(labels, "wb") as f:
+        f.write(b"1\nbin 100 100\n4\na-name-far-too-long-for-any-piece-of-this-drawing 60 5\n"
+                b"\xc3\xa9t\xc3\xa9-\xe2\x82\xac 30 90\nthin 2 2\nx 8 3\n")
+    *_, labelled = check(decoder, labels, "v x1 x2 x3 x4 x5\n", 0, "labels")
+    if labelled != 3:
+        sys.exit(f"labels: {labelled} labels where 3 are due")
 
     # Names that XML must escape or cannot hold, and weights of every sign.
     odd = os.path.join(scratch, "odd-names.in")
@@ -197,7 +290,7 @@ def main():
     many = os.path.join(scratch, "many.in")
     with open(many, "wb") as f:
         subprocess.run([generator, "300", "300", "5", "10", "10", "6", "10"], stdout=f, check=True)
-    width, height, columns, _, _ = check(decoder, many, "s UNSATISFIABLE\n", 1, "300 bins")
+    width, height, columns, *_ = check(decoder, many, "s UNSATISFIABLE\n", 1, "300 bins")
     if columns != 300 or width > 1200 or height < 10 * 200:
         sys.exit(f"300 bins: {columns} columns in {width} x {height}")
 
@@ -206,7 +299,7 @@ def main():
     thousands = os.path.join(scratch, "thousands.in")
     with open(thousands, "wb") as f:
         subprocess.run([generator, "5000", "5000", "5", "10", "10", "6", "10"], stdout=f, check=True)
-    width, height, columns, _, _ = check(decoder, thousands, "s UNSATISFIABLE\n", 1, "5000 bins")
+    width, height, columns, *_ = check(decoder, thousands, "s UNSATISFIABLE\n", 1, "5000 bins")
     if columns != 5000 or max(width, height) > 32767 or max(width, height) > 2 * min(width, height):
         sys.exit(f"5000 bins: {columns} columns in {width} x {height}")
 
@@ -217,11 +310,11 @@ def main():
         f.write(b"1\nbig 100000000 100000000\n100000\n")
         f.write(b"".join(b"i%d %d %d\n" % (j, 1 + j % 1000, 1 + j % 7) for j in range(1, 100001)))
     answer = "s SATISFIABLE\no 1\nv " + " ".join(f"x{v}" for v in range(1, 100002)) + "\n"
-    _, _, _, root, size = check(decoder, crowded, answer, 0, "one bin of 10^5 items")
+    _, _, _, root, size, _ = check(decoder, crowded, answer, 0, "one bin of 10^5 items")
     merged = [r for r in root.iter(f"{NS}rect") if "merged" in r.get("class", "").split()]
     if size > 1 << 20 or not merged:
         sys.exit(f"one bin of 10^5 items: {size} bytes, {len(merged)} merged pieces")
-    print(f"svg_check: 5 drawings checked and rendered; one bin of 10^5 items in {size} bytes, "
+    print(f"svg_check: {7 + len(notices)} drawings checked and rendered; one bin of 10^5 items in {size} bytes, "
           f"{len(merged)} merged pieces, such as {merged[0].find(NS + 'title').text!r}")
 
 

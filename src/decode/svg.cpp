@@ -86,7 +86,8 @@ struct bar {
 };
 
 // The name of one item inside its piece, upright and clipped to it, where
-// it fits at least min_label_chars characters.
+// it fits at least min_label_chars characters. The clip is set on a group
+// around the text, so that it is not turned with the text.
 void draw_label(bar& b, const std::string& name, double y, double height) {
     if (bar_width < label_font + label_pad || height < 2 * label_pad) return;
     const std::size_t fits = static_cast<std::size_t>((height - 2 * label_pad) / label_char_width);
@@ -95,10 +96,10 @@ void draw_label(bar& b, const std::string& name, double y, double height) {
     const double x = b.x + (bar_width + label_font * 0.7) / 2, bottom = y + height - label_pad;
     b.out += "<clipPath id=\"" + id + "\"><rect x=\"" + number(b.x) + "\" y=\"" + number(y) +
              "\" width=\"" + number(bar_width) + "\" height=\"" + number(height) +
-             "\"/></clipPath><text class=\"label\" clip-path=\"url(#" + id + ")\" font-size=\"" +
-             number(label_font) + "\" data-room=\"" + number(height - 2 * label_pad) +
-             "\" transform=\"rotate(-90 " + number(x) + " " + number(bottom) + ")\" x=\"" +
-             number(x) + "\" y=\"" + number(bottom) + "\">" + label_text(name, fits) + "</text>\n";
+             "\"/></clipPath><g class=\"label\" clip-path=\"url(#" + id + ")\"><text font-size=\"" +
+             number(label_font) + "\" transform=\"rotate(-90 " + number(x) + " " + number(bottom) +
+             ")\" x=\"" + number(x) + "\" y=\"" + number(bottom) + "\">" + label_text(name, fits) +
+             "</text></g>\n";
 }
 
 void draw_run(bar& b, piece_run& run, bool mark, double top) {
@@ -291,7 +292,7 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
            ".mark{stroke:#333}"
            ".name{font-size:10px;fill:#222}"
            ".loads{font-size:8px;fill:#444}"
-           ".label{fill:#111}"
+           ".label text{fill:#111}"
            ".unused .name{fill:#888;font-style:italic}"
            "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";

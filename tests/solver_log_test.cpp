@@ -1,0 +1,364 @@
+// pack2opb-decode on answers as real solver runs leave them: messages of the
+// solver and its runtime merged in from standard error, values given under
+// any status, answers meant for another instance, and the faults of reading
+// and writing. The instance is the decoder's fixture:
+//   bins  bin1 (10, 20), bin2 (10, 20), bin3 (5, 5)
+//   items item1 (4, 8), item2 (5, 6), item3 (1, 9), zero (0, 0)
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "run_program.hpp"
+
+namespace {
+
+const std::string decoder = PACK2OPB_DECODE_BIN;
+const std::string generator = GEN_INSTANCE_BIN;
+const std::string instance_path = std::string(FIXTURE_DIR) + "/decode.in";
+
+// item1 and item2 in bin1, item3 in bin2, zero in bin3, which is unused.
+const std::string valid_values = "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n";
+const std::string valid_packing =
+    "bin1  9/10  14/20  item1 item2\n"
+    "bin2  1/10   9/20  item3\n"
+    "bin3   0/5    0/5  unused  zero\n"
+    "2 of 3 bins used, the fewest possible: the capacity bound is 2\n";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(solver_logs, merged_messages_are_skipped_and_noted_once) {
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"clasp interrupted by its time limit, standard error merged",
+         "c clasp version 3.3.5\nc Reading from model.opb\nc Solving...\no 3\no 2\n"
+         "*** Info : (clasp): INTERRUPTED by signal!\nc Answer: 2\n" +
+             valid_values +
+             "s SATISFIABLE\nc \nc TIME LIMIT     : 1\nc Models         : 2+\n"
+             "c   Optimum      : unknown\n",
+         0, valid_packing,
+         "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 6: '*** Info "
+         ": (clasp): INTERRUPTED by signa...'\n"},
+        {"sat4j with a JVM notice first, and tabs after c",
+         "Picked up JAVA_TOOL_OPTIONS: -Xmx2g\nc SAT4J: a SATisfiability library for Java\n"
+         "c java.vm.name\t\tOpenJDK 64-Bit Server VM\no 2\ns OPTIMUM FOUND\n" +
+             valid_values + "c Total wall clock time (in seconds) : 0.2\n",
+         0, valid_packing,
+         "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'Picked up "
+         "JAVA_TOOL_OPTIONS: -Xmx2g'\n"},
+        {"warnings between v lines, CRLF line ends",
+         "s OPTIMUM FOUND\r\nv x1 x2 -x3 x4 x5\r\n*** Warn : (clasp): low memory\r\nv -x6 -x7 "
+         "-x8 -x9 x10\r\nWARNING: an illegal reflective access\r\nv -x11 -x12 -x13 -x14 x15\r\n",
+         0, valid_packing,
+         "pack2opb-decode: standard input: skipped 2 lines of no known kind, the first on line 3: "
+         "'*** Warn : (clasp): low memory'\n"},
+        {"a shell's message about a missing answer", "cat: answer.txt: No such file or directory\n",
+         3,
+         "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
+         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
+         "found by pack2opb-decode; the solver found no packing\n",
+         "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'cat: "
+         "answer.txt: No such file or directo...'\n"
+         "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_program(decoder, {instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        // The JSON document tells the same, in a field of its own.
+        r = run_program(decoder, {"--json", instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        const nlohmann::json& skipped = doc["skipped_lines"];
+        EXPECT_GT(skipped["count"].get<int>(), 0);
+        EXPECT_NE(c.err.find("line " + std::to_string(skipped["first_line"].get<int>()) + ": '" +
+                             skipped["first_text"].get<std::string>()),
+                  std::string::npos)
+            << skipped;
+        for (const auto& line : doc["violations"])
+            EXPECT_EQ(line.get<std::string>().find("skipped"), std::string::npos);
+    }
+}
+
+TEST(solver_logs, values_count_whatever_the_status_but_unsatisfiable) {
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+        const char* outcome;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"UNKNOWN with valid values", "s UNKNOWN\n" + valid_values, 0, "valid",
+         valid_packing + "the solver did not claim this packing (s UNKNOWN)\n", ""},
+        {"UNSUPPORTED with valid values", "s UNSUPPORTED\n" + valid_values, 0, "valid",
+         valid_packing + "the solver did not claim this packing (s UNSUPPORTED)\n", ""},
+        {"UNKNOWN with violating values", "s UNKNOWN\nv x1 x4 x5 x6 x7\n", 1, "violations", "",
+         "pack2opb-decode: bin 'bin1' holds a second load of 23, more than its capacity 20\n"},
+        {"UNKNOWN without values", "s UNKNOWN\n", 3, "no_solution",
+         "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
+         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
+         "found by pack2opb-decode; the solver found no packing\n",
+         "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
+        {"UNSATISFIABLE with values", "s UNSATISFIABLE\n" + valid_values, 4, "malformed", "",
+         "pack2opb-decode: standard input: line 2: values on line 2 and 's UNSATISFIABLE' on "
+         "line 1 contradict each other\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_program(decoder, {instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        r = run_program(decoder, {"--json", instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["outcome"], c.outcome);
+        EXPECT_EQ(doc["status"], c.answer.substr(2, c.answer.find('\n') - 2));
+    }
+}
+
+TEST(solver_logs, every_malformed_answer_exits_4_with_its_own_field) {
+    const struct {
+        const char* name;
+        std::string answer;
+        std::string message;
+    } cases[] = {
+        {"a malformed literal", "v x1 y2\n",
+         "line 1: expected a literal such as x3 or -x3, found 'y2'"},
+        {"a malformed objective", "o 2.5\n",
+         "line 1: expected an objective value after 'o', found '2.5'"},
+        {"an objective out of range", "o -99999999999999999999\n",
+         "line 1: the objective value is out of range, found '-99999999999999999999'"},
+        {"an unknown status", "s DONE\n", "line 1: unknown status 's DONE'"},
+        {"differing statuses", "s SATISFIABLE\ns UNKNOWN\n",
+         "line 2: status 's UNKNOWN' differs from 's SATISFIABLE' on line 1"},
+        {"values with a claim of no solution", "v x1\ns UNSATISFIABLE\n",
+         "line 2: values on line 1 and 's UNSATISFIABLE' on line 2 contradict each other"},
+        {"a control byte in a line of no known kind", "ok\nbinary\x01 data\n" + valid_values,
+         "line 2: expected a line of kind c, s, o or v, found 'binary\\x01 data'"},
+        {"a status missing", "s\n", "line 1: expected a status after 's'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_program(decoder, {instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("pack2opb-decode: standard input: " + c.message + "\n"),
+                  std::string::npos)
+            << r.err;
+        r = run_program(decoder, {"--json", instance_path}, c.answer);
+        EXPECT_EQ(r.exit_status, 4);
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["outcome"], "malformed");
+        EXPECT_EQ(doc["malformed"], "standard input: " + c.message);
+        EXPECT_EQ(doc["violations"], nlohmann::json::array());
+        EXPECT_TRUE(doc["bins"].is_null());
+    }
+}
+
+// The names of the files in dir.
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(solver_logs, another_instances_answer_is_named_as_such) {
+    // A large instance (40 bins, 1000 items: 40040 variables) and the
+    // fixture (15 variables), each decoded with the other's answer. Today's
+    // reports would run to thousands of lines; each kind now lists ten, says
+    // how many more, and one line names the likely cause. No temporary file
+    // is made: TMPDIR points at an empty folder that must stay empty.
+    const std::string large = temp_path("large.in");
+    int status = 0;
+    run_shell(generator + " 40 1000 3 100 100 1 30 > " + large, &status);
+    ASSERT_EQ(status, 0);
+    std::string large_answer = "s SATISFIABLE\nv";
+    for (int v = 1; v <= 40040; ++v) large_answer += (v % 7 ? " -x" : " x") + std::to_string(v);
+    large_answer += "\n";
+    const std::string tmp = temp_path("empty-tmp");
+    mkdir(tmp.c_str(), 0700);
+    const std::string answer_file = temp_path("large.answer");
+    write_file(answer_file, large_answer);
+    const std::string small_answer_file = temp_path("small.answer");
+    write_file(small_answer_file, "s OPTIMUM FOUND\n" + valid_values);
+
+    const struct {
+        const char* name;
+        std::string instance, answer;
+        std::string hint;
+        const char* counted; // the kind every literal or item falls in
+        int count;
+    } cases[] = {
+        {"the large instance's answer against the fixture", instance_path, answer_file,
+         "the answer names variables up to x40040 but the model of " + instance_path +
+             " has 15 (3 bins, 4 items): is it the answer for another instance?",
+         "out_of_range", 40040 - 15},
+        {"the fixture's answer against the large instance", large, small_answer_file,
+         "the answer names variables up to x15 but the model of " + large +
+             " has 40040 (40 bins, 1000 items): is it the answer for another instance?",
+         "in_no_bin", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command =
+            "TMPDIR=" + tmp + " " + decoder + " " + c.instance + " " + c.answer;
+        std::string err = run_shell(command + " 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 1);
+        const std::vector<std::string> lines = lines_of(err);
+        EXPECT_LE(lines.size(), 80u) << err.substr(0, 2000);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "pack2opb-decode: " + c.hint);
+        EXPECT_NE(err.find(" more "), std::string::npos);
+        EXPECT_TRUE(files_in(tmp).empty());
+
+        const std::string out = run_shell(command + " --json 2>/dev/null", &status);
+        EXPECT_EQ(status, 1);
+        const nlohmann::json doc = nlohmann::json::parse(out);
+        EXPECT_EQ(doc["outcome"], "violations");
+        EXPECT_EQ(doc["hint"], c.hint);
+        EXPECT_EQ(doc["violation_counts"][c.counted], c.count);
+        EXPECT_LE(doc["violations"].size(), 80u);
+        EXPECT_TRUE(files_in(tmp).empty());
+    }
+    std::remove(large.c_str());
+    std::remove(answer_file.c_str());
+    std::remove(small_answer_file.c_str());
+    rmdir(tmp.c_str());
+}
+
+TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
+    // ESC, a C1 control as a raw byte (0x9b, CSI where bytes are Latin-1)
+    // and as UTF-8 (U+009B), and the bidirectional overrides U+202E and
+    // U+2066: shown as \xHH in text and messages, kept exact in JSON.
+    const std::string instance = temp_path("steering.in");
+    const std::string bin = "b\x1b[2J\x9b"
+                            "1m\xc2\x9b"
+                            "2J";
+    const std::string item = "i\xe2\x80\xae"
+                             "gnp.exe\xe2\x81\xa6"
+                             "x\xc3\xa9";
+    write_file(instance, "1\n" + bin + " 5 5\n1\n" + item + " 1 9\n");
+    const std::string bin_shown = "b\\x1b[2J\\x9b1m\\xc2\\x9b2J";
+    const std::string item_shown = "i\\xe2\\x80\\xaegnp.exe\\xe2\\x81\\xa6x\xc3\xa9";
+    run_result r = run_program(decoder, {instance}, "v x1 x2\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "pack2opb-decode: bin '" + bin_shown +
+                         "' holds a second load of 9, more than its capacity 5\n");
+    r = run_program(decoder, {instance}, "v x1 -x2\n");
+    EXPECT_EQ(r.err, "pack2opb-decode: item '" + item_shown + "' is in no bin\n");
+    // The JSON document keeps the bytes that are UTF-8, escaped as JSON.
+    write_file(instance, "1\n" + bin + " 5 9\n1\n" + item + " 1 9\n");
+    r = run_program(decoder, {"--json", instance}, "v x1 x2\n");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["bins"][0]["name"], "b\x1b[2J\xef\xbf\xbd"
+                                      "1m\xc2\x9b"
+                                      "2J");
+    EXPECT_EQ(doc["bins"][0]["items"][0], item);
+    r = run_program(decoder, {instance}, "v x1 x2\n");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.out.find(bin_shown + "  1/5  9/9  " + item_shown), std::string::npos) << r.out;
+
+    // Operands quoted in messages.
+    r = run_program(decoder, {"--\x1b[31mred", instance}, "");
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.err.rfind("pack2opb-decode: unknown option '--\\x1b[31mred'; usage:", 0), 0u)
+        << r.err;
+    r = run_program(decoder, {"/nonexistent/\xe2\x80\xae\x1b[2J"}, "");
+    EXPECT_EQ(r.err, "pack2opb-decode: /nonexistent/\\xe2\\x80\\xae\\x1b[2J: No such file or "
+                     "directory\n");
+    std::remove(instance.c_str());
+}
+
+// An address-space limit is not taken under the sanitizers, nor on macOS.
+#if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
+TEST(solver_logs, json_out_of_memory_leaves_nothing_or_one_whole_document) {
+    // 20000 bins and 200000 items, packed one item a bin by first fit: the
+    // document runs to megabytes. Under each limit the run either fails with
+    // "out of memory" alone and nothing on standard output, or writes a
+    // whole document.
+    const std::string instance = temp_path("json-memory.in");
+    const std::string err_path = temp_path("json-memory.err");
+    int status = 0;
+    run_shell("bash -c '{ echo 20000; yes \"b 100 100\" | head -n 20000; echo 200000; "
+              "yes \"i 10 10\" | head -n 200000; } > " +
+                  instance + "'",
+              &status);
+    ASSERT_EQ(status, 0);
+    int refused = 0, written = 0;
+    for (int limit_mb = 12; limit_mb <= 60; limit_mb += 4) {
+        SCOPED_TRACE(std::to_string(limit_mb) + " MB");
+        const std::string out = run_shell("bash -c '(ulimit -v " + std::to_string(limit_mb * 1024) +
+                                              "; echo \"s UNKNOWN\" | " + decoder + " --json " +
+                                              instance + " 2>" + err_path + ")'",
+                                          &status);
+        const std::string err = read_file(err_path);
+        if (out.empty()) {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(err, "pack2opb-decode: out of memory\n");
+            ++refused;
+        } else {
+            EXPECT_EQ(status, 3) << err;
+            EXPECT_GT(out.size(), 1000000u);
+            EXPECT_NO_THROW(nlohmann::json::parse(out));
+            ++written;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
+    std::remove(instance.c_str());
+    std::remove(err_path.c_str());
+}
+#endif
+
+TEST(solver_logs, svg_gives_a_document_for_every_outcome) {
+    // Where no packing is printed, a small drawing says why.
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+        std::string heading;
+    } cases[] = {
+        {"violations", "v x1 x4 x5 x6 x7\n", 1,
+         "no packing: the solver&apos;s values violate the instance"},
+        {"malformed", "v x1 y\n", 4, "no packing: the answer is malformed"},
+        {"no values, and first fit finds none", "s UNKNOWN\n", 3,
+         "no packing: the solver gave no values (s UNKNOWN)"},
+    };
+    const std::string tight = temp_path("tight.in");
+    write_file(tight, "1 a 10 10\n2 i 6 6 j 6 6\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string inst = c.status == 3 ? tight : instance_path;
+        run_result r = run_program(decoder, {"--svg", inst}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+        EXPECT_NE(r.out.find("<title>" + c.heading + "</title>"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - 7), "</svg>\n");
+    }
+    std::remove(tight.c_str());
+}
+
+} // namespace
