@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
 
     // First fit's packing is valid, and within the bound.
-    const capacity_bound bound = bins_lower_bound(inst);
+    const packing_bound bound = bins_lower_bound(inst);
     packing found;
     if (first_fit(inst, found)) {
         report silent;

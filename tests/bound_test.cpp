@@ -1,8 +1,12 @@
-// The capacity bound on the bins of any packing, worked out by hand.
+// The lower bounds on the bins of any packing: worked out by hand, and
+// checked against the optimum found by exhaustive search.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bound.hpp"
 #include "instance_text.hpp"
@@ -36,13 +40,176 @@ TEST(bound, the_fewest_largest_capacities_that_reach_each_total) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const capacity_bound b = bins_lower_bound(read_text(c.instance));
+        const packing_bound b = bins_lower_bound(read_text(c.instance));
         EXPECT_EQ(b.possible, c.bins >= 0);
         if (c.bins >= 0)
             EXPECT_EQ(b.bins, c.bins);
         else
             EXPECT_EQ(b.short_resource, c.short_resource);
     }
+}
+
+TEST(bound, each_bound_where_it_decides_and_where_it_does_not_apply) {
+    const struct {
+        const char* name;
+        const char* instance;
+        std::int64_t bins;
+        bound_kind decided_by;
+        std::int64_t l2_first, l2_second, incompatible; // -1: its proof does not hold
+    } cases[] = {
+        {"the capacities alone", "2 a 10 10 b 10 10 3 i 4 4 j 4 4 k 4 4", 2, capacity, 2, 2, 1},
+        // Three items of 6 in bins of 10: 18 fits two bins by the total, but
+        // each item above 5 needs a bin of its own.
+        {"L2 on the first resource", "3 a 10 10 b 10 10 c 10 10 3 i 6 1 j 6 1 k 6 1", 3,
+         l2_first_resource, 3, 1, 3},
+        // Above half of the first capacity: 4 + 4 > 7, but only the second
+        // resource's L2 sees that 4 of 7 leaves no room for another 4.
+        {"L2 on the second resource", "3 a 100 7 b 100 7 c 100 7 3 i 1 4 j 1 4 k 1 4", 3,
+         l2_second_resource, 1, 3, 3},
+        // (6, 5), (5, 6) and (5, 5): no two fit a bin together, each pair
+        // beyond it in one resource or the other, while each resource alone
+        // would take two bins.
+        {"items that cannot share a bin", "3 a 10 10 b 10 10 c 10 10 3 i 6 5 j 5 6 k 5 5", 3,
+         incompatible_items, 2, 2, 3},
+        // Bins of different capacities: no L2; the same items pair with no
+        // other in any of these bins either.
+        {"different capacities", "3 a 10 10 b 12 8 c 8 12 3 i 6 5 j 5 6 k 5 5", 3,
+         incompatible_items, -1, -1, 3},
+        // A negative demand can make room for two: no L2 on that resource, and
+        // no incompatibility bound, though i and j alone fit no bin together.
+        {"a negative demand", "2 a 10 10 b 10 10 3 i 6 6 j 6 6 k -4 0", 2, capacity, -1, 2, -1},
+        {"zero capacities: no L2, and no packing", "2 a 0 5 b 0 5 1 i 1 1", 0, capacity, -1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const packing_bound b = bins_lower_bound(read_text(c.instance));
+        EXPECT_EQ(b.by_kind[l2_first_resource], c.l2_first);
+        EXPECT_EQ(b.by_kind[l2_second_resource], c.l2_second);
+        EXPECT_EQ(b.by_kind[incompatible_items], c.incompatible);
+        if (b.possible || b.too_few_bins) {
+            EXPECT_EQ(b.bins, c.bins);
+            EXPECT_EQ(b.decided_by, c.decided_by);
+        }
+    }
+}
+
+TEST(bound, l2_over_every_threshold) {
+    // Martello and Toth's example shape: the best threshold is not 0.
+    const struct {
+        std::vector<std::int64_t> sizes;
+        std::int64_t c, l2;
+    } cases[] = {
+        {{}, 10, 0},
+        {{0, 0, 0}, 10, 0},
+        {{10, 10}, 10, 2},
+        {{11}, 10, 1},                  // fits nowhere: still one bin's worth
+        {{6, 6, 6, 2, 2, 2}, 10, 3},    // the 2s fit beside the 6s
+        {{6, 6, 6, 4, 4, 4, 4}, 10, 4}, // the 4s take 12 of the room of 12, one more bin
+        {{7, 7, 4, 4, 4}, 10, 4},       // threshold 4: the 7s leave 3 each, 12 to place
+        {{9223372036854775807, 9223372036854775807, 1}, 9223372036854775807, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sizes));
+        EXPECT_EQ(l2_bound(c.sizes, c.c), c.l2);
+    }
+}
+
+// The fewest used bins of any packing, -1 for none: over subsets of items,
+// bin by bin, a set of items either lies in an unused bin (loads at most 0)
+// or in a used one (loads at most its capacities).
+std::int64_t exhaustive_optimum(const std::vector<std::int64_t> cap[2],
+                                const std::vector<std::int64_t> dem[2]) {
+    const std::size_t n = cap[0].size(), m = dem[0].size(), sets = std::size_t(1) << m;
+    constexpr std::int64_t none = 1 << 20;
+    std::vector<std::int64_t> best(sets, none), next(sets);
+    best[0] = 0;
+    std::vector<std::int64_t> load[2] = {std::vector<std::int64_t>(sets, 0),
+                                         std::vector<std::int64_t>(sets, 0)};
+    for (std::size_t s = 1; s < sets; ++s) {
+        const std::size_t low = static_cast<std::size_t>(__builtin_ctzll(s));
+        for (int r = 0; r < 2; ++r) load[r][s] = load[r][s & (s - 1)] + dem[r][low];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(next.begin(), next.end(), none);
+        for (std::size_t s = 0; s < sets; ++s) {
+            // Every subset t of s goes into bin i.
+            for (std::size_t t = s;; t = (t - 1) & s) {
+                const std::int64_t before = best[s & ~t];
+                if (before < none) {
+                    std::int64_t cost = -1;
+                    if (load[0][t] <= 0 && load[1][t] <= 0)
+                        cost = 0;
+                    else if (load[0][t] <= cap[0][i] && load[1][t] <= cap[1][i])
+                        cost = 1;
+                    if (cost >= 0) next[s] = std::min(next[s], before + cost);
+                }
+                if (t == 0) break;
+            }
+        }
+        best.swap(next);
+    }
+    return best[sets - 1] < none ? best[sets - 1] : -1;
+}
+
+TEST(bound, never_above_the_optimum_of_random_small_instances) {
+    // Up to 4 bins and 8 items: equal and different capacities, zero ones,
+    // demands small, large, correlated, anti-correlated, about half of both
+    // capacities, and some negative.
+    std::mt19937_64 random(19);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    std::int64_t decided[bound_kinds] = {};
+    int feasible = 0, refuted = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const std::size_t n = static_cast<std::size_t>(pick(1, 4));
+        const std::size_t m = static_cast<std::size_t>(pick(0, 8));
+        const bool equal = pick(0, 1) == 1;
+        const int shape = static_cast<int>(pick(0, 5));
+        const bool negative = pick(0, 5) == 0;
+        std::vector<std::int64_t> cap[2], dem[2];
+        const std::int64_t c1 = pick(0, 6) == 0 ? 0 : pick(5, 20), c2 = pick(5, 20);
+        for (std::size_t i = 0; i < n; ++i) {
+            cap[0].push_back(equal ? c1 : pick(0, 20));
+            cap[1].push_back(equal ? c2 : pick(0, 20));
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            std::int64_t a = pick(0, 10), b = pick(0, 10);
+            if (shape == 1) b = a + pick(0, 2);                                 // correlated
+            if (shape == 2) b = std::max<std::int64_t>(0, 12 - a);              // anti-correlated
+            if (shape == 3) a = pick(6, 15), b = pick(6, 15);                   // large
+            if (shape == 4) a = c1 / 2 + pick(-1, 1), b = c2 / 2 + pick(-1, 1); // about half
+            if (negative && pick(0, 3) == 0) a = -pick(1, 6);
+            dem[0].push_back(a);
+            dem[1].push_back(b);
+        }
+        std::string text = std::to_string(n);
+        for (std::size_t i = 0; i < n; ++i)
+            text += " b " + std::to_string(cap[0][i]) + " " + std::to_string(cap[1][i]);
+        text += " " + std::to_string(m);
+        for (std::size_t j = 0; j < m; ++j)
+            text += " i " + std::to_string(dem[0][j]) + " " + std::to_string(dem[1][j]);
+        SCOPED_TRACE(text);
+        const packing_bound b = bins_lower_bound(read_text(text));
+        const std::int64_t optimum = exhaustive_optimum(cap, dem);
+        if (optimum < 0) {
+            refuted += !b.possible;
+            continue;
+        }
+        ++feasible;
+        ASSERT_TRUE(b.possible);
+        ASSERT_LE(b.bins, optimum);
+        for (std::int64_t v : b.by_kind) ASSERT_LE(v, optimum);
+        bool all_apply = true;
+        for (std::int64_t v : b.by_kind) all_apply = all_apply && v >= 0;
+        if (all_apply) ++decided[b.decided_by];
+    }
+    // Both kinds of instance, claims of no packing among them, and every
+    // bound deciding somewhere among the instances where all of them apply.
+    EXPECT_GT(feasible, 1000);
+    EXPECT_GT(refuted, 0);
+    for (int k = 0; k < bound_kinds; ++k)
+        EXPECT_GT(decided[k], 0) << bound_kind_name(bound_kind(k));
 }
 
 } // namespace

@@ -23,13 +23,13 @@ const std::string valid_packing =
     "bin1  9/10  14/20  item1 item2\n"
     "bin2  1/10   9/20  item3\n"
     "bin3   0/5    0/5  unused  zero\n"
-    "2 of 3 bins used, the fewest possible: the capacity bound is 2\n";
+    "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n";
 
 // First fit's packing of the fixture, and the notes that mark it.
 const std::string first_fit_packing = "bin1  9/10  14/20  item1 item2 zero\n"
                                       "bin2  1/10   9/20  item3\n"
-                                      "2 of 3 bins used, the fewest possible: the capacity bound "
-                                      "is 2\n";
+                                      "2 of 3 bins used, the fewest possible: the lower bound "
+                                      "is 2 (the capacity bound)\n";
 const std::string answered_note = "found by pack2opb-decode; the solver found no packing\n";
 
 struct decode_case {
@@ -104,7 +104,7 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin1  4/10   8/20  item1\n"
          "bin2  6/10  15/20  item2 item3\n"
          "bin3   0/5    0/5  zero\n"
-         "3 of 3 bins used; the capacity bound is 2\n",
+         "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n",
          ""},
         {"UNKNOWN: first fit answers", "s UNKNOWN\n", 3, first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
@@ -227,6 +227,52 @@ TEST(decode, json_document) {
     doc = nlohmann::json::parse(run_program(decoder, {"--json", instance_path}, valid_values).out);
     EXPECT_TRUE(doc["status"].is_null());
     EXPECT_TRUE(doc["objective"].is_null());
+}
+
+TEST(decode, the_strongest_bound_decides_and_says_which) {
+    const struct {
+        const char* name;
+        std::string instance, answer;
+        int status;
+        std::string last_line; // of the text output, or of standard error
+        nlohmann::json bound, bound_by;
+    } cases[] = {
+        {"the capacities", read_file(instance_path), valid_values, 0,
+         "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)", 2,
+         "capacity"},
+        {"L2 on the first resource certifies three bins of one item",
+         "3 a 10 10 b 10 10 c 10 10\n3 i 6 1 j 6 1 k 6 1\n", "v x1 x2 x3 x4 x8 x12\n", 0,
+         "3 of 3 bins used, the fewest possible: the lower bound is 3 (L2 bound, first resource)",
+         3, "l2_first_resource"},
+        {"items that cannot share a bin", "3 a 10 10 b 12 8 c 8 12\n3 i 6 5 j 5 6 k 5 5\n",
+         "v x1 x2 x3 x4 x8 x12\n", 0,
+         "3 of 3 bins used, the fewest possible: the lower bound is 3 (items that cannot share a "
+         "bin)",
+         3, "incompatible_items"},
+        {"more bins needed than there are: a claim of none confirmed",
+         "2 a 10 10 b 10 10\n3 i 6 5 j 5 6 k 5 5\n", "s UNSATISFIABLE\n", 3,
+         "pack2opb-decode: confirmed: any packing needs at least 3 bins (items that cannot share "
+         "a bin), more than there are",
+         nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp_path("bounds.in");
+        write_file(path, c.instance);
+        run_result r = run_program(decoder, {path}, c.answer);
+        EXPECT_EQ(r.exit_status, c.status) << r.err;
+        const std::string& text = c.status == 0 ? r.out : r.err;
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.last_line + "\n");
+        r = run_program(decoder, {"--json", path}, c.answer);
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["lower_bound"], c.bound);
+        EXPECT_EQ(doc["bound_by"], c.bound_by);
+        if (c.status == 0) EXPECT_EQ(doc["optimal_by_bound"], true);
+        r = run_program(decoder, {"--svg", path}, c.answer);
+        if (c.status == 0)
+            EXPECT_NE(r.out.find("<title>" + c.last_line + "</title>"), std::string::npos);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(decode, json_keeps_names_of_any_bytes) {

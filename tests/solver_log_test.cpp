@@ -26,7 +26,7 @@ const std::string valid_packing =
     "bin1  9/10  14/20  item1 item2\n"
     "bin2  1/10   9/20  item3\n"
     "bin3   0/5    0/5  unused  zero\n"
-    "2 of 3 bins used, the fewest possible: the capacity bound is 2\n";
+    "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -68,7 +68,7 @@ TEST(solver_logs, merged_messages_are_skipped_and_noted_once) {
         {"a shell's message about a missing answer", "cat: answer.txt: No such file or directory\n",
          3,
          "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
-         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
+         "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n"
          "found by pack2opb-decode; the solver found no packing\n",
          "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'cat: "
          "answer.txt: No such file or directo...'\n"
@@ -112,7 +112,7 @@ TEST(solver_logs, values_count_whatever_the_status_but_unsatisfiable) {
          "pack2opb-decode: bin 'bin1' holds a second load of 23, more than its capacity 20\n"},
         {"UNKNOWN without values", "s UNKNOWN\n", 3, "no_solution",
          "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
-         "2 of 3 bins used, the fewest possible: the capacity bound is 2\n"
+         "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n"
          "found by pack2opb-decode; the solver found no packing\n",
          "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
         {"UNSATISFIABLE with values", "s UNSATISFIABLE\n" + valid_values, 4, "malformed", "",

@@ -211,7 +211,7 @@ instance tiny_instance(std::mt19937_64& random) {
 // The fewest bins any packing can use by the capacities alone: per resource,
 // how many of the largest capacities reach its total demand; -1 when all of
 // them do not.
-std::int64_t capacity_bound(const instance& inst) {
+std::int64_t capacity_bound_of(const instance& inst) {
     std::int64_t bound = 0;
     const std::vector<std::int64_t> capacities[2] = {weight_vector(inst.capacity1),
                                                      weight_vector(inst.capacity2)};
@@ -230,40 +230,45 @@ std::int64_t capacity_bound(const instance& inst) {
 }
 
 // The decoder must take the solver's answer as it stands, and tell whether
-// the capacity bound shows it optimal. Returns whether the optimum is the
-// bound.
+// its lower bound shows it optimal: a bound at least the capacity bound and
+// never above the optimum. Returns whether the optimum is the bound.
 bool expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
                     const std::string& name) {
     const std::string instance_path = temp_path(name + ".txt");
     write_file(instance_path, instance_text(inst));
     run_result r = run_program(PACK2OPB_DECODE_BIN, {instance_path}, a.text);
     std::remove(instance_path.c_str());
-    const std::int64_t bound = capacity_bound(inst);
+    const std::int64_t capacity = capacity_bound_of(inst);
     if (optimum < 0) {
-        // First fit finds nothing either, and only the bound can confirm.
+        // First fit finds nothing either, and only a bound can confirm.
         EXPECT_EQ(r.exit_status, 3) << r.err;
         const std::string claim =
             "pack2opb-decode: the solver reported no solution (s UNSATISFIABLE)\n";
         EXPECT_EQ(r.err.substr(0, claim.size()), claim);
-        EXPECT_EQ(r.err.substr(claim.size())
-                      .rfind(bound < 0 ? "pack2opb-decode: confirmed: "
-                                       : "pack2opb-decode: no packing found by first fit either\n",
-                             0),
-                  0u)
+        const std::string second = r.err.substr(claim.size());
+        EXPECT_TRUE(
+            second.rfind("pack2opb-decode: confirmed: ", 0) == 0 ||
+            (capacity >= 0 && second == "pack2opb-decode: no packing found by first fit either\n"))
             << r.err;
         return false;
     }
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    const std::string summary = std::to_string(optimum) + " of " + std::to_string(inst.bin_count) +
-                                " bins used" + (optimum == bound ? ", the fewest possible:" : ";") +
-                                " the capacity bound is " + std::to_string(bound) + "\n";
-    EXPECT_TRUE(r.out.size() >= summary.size() &&
-                r.out.compare(r.out.size() - summary.size(), summary.size(), summary) == 0)
-        << r.out << "expected the last line " << summary;
+    // "K of N bins used, the fewest possible: the lower bound is B (...)".
+    const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    const std::string used =
+        std::to_string(optimum) + " of " + std::to_string(inst.bin_count) + " bins used";
+    EXPECT_EQ(last.rfind(used, 0), 0u) << r.out;
+    const std::size_t at = last.find("the lower bound is ");
+    EXPECT_NE(at, std::string::npos) << r.out;
+    if (at == std::string::npos) return false;
+    const std::int64_t bound = std::stoll(last.substr(at + 19));
+    EXPECT_GE(bound, capacity) << r.out;
+    EXPECT_LE(bound, optimum) << r.out;
+    EXPECT_EQ(last.find(", the fewest possible:") != std::string::npos, optimum == bound) << r.out;
     return optimum == bound;
 }
 
-// Returns whether the optimum is the capacity bound.
+// Returns whether the optimum is the decoder's lower bound.
 bool expect_solved(const solver& s, const instance& inst, std::int64_t optimum,
                    const std::string& name) {
     answer a = solve(s, inst, name);
@@ -319,14 +324,15 @@ TEST_P(solvers_test, agrees_with_exhaustive_search_on_tiny_instances) {
     EXPECT_GT(at_bound, 0);
 }
 
-TEST_P(solvers_test, an_optimum_above_the_capacity_bound_is_still_optimal) {
+TEST_P(solvers_test, an_optimum_above_the_capacity_bound_is_certified) {
     // Three items of 6 fill 18 of the first resource, which two bins of 10
-    // would hold, but no bin holds two of them: the optimum is 3, the bound 2.
+    // would hold, but no bin holds two of them: the optimum is 3, the
+    // capacity bound 2, and the items that cannot share a bin say 3.
     instance inst{3, weight_list_of({10, 10, 10}), weight_list_of({10, 10, 10}),
                   3, weight_list_of({6, 6, 6}),    weight_list_of({1, 1, 1})};
     ASSERT_EQ(exhaustive_optimum(inst), 3);
-    ASSERT_EQ(capacity_bound(inst), 2);
-    EXPECT_FALSE(expect_solved(GetParam(), inst, 3, "above-bound"));
+    ASSERT_EQ(capacity_bound_of(inst), 2);
+    EXPECT_TRUE(expect_solved(GetParam(), inst, 3, "above-bound"));
 }
 
 TEST_P(solvers_test, an_item_larger_than_every_bin_has_no_packing) {

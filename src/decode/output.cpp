@@ -34,17 +34,28 @@ void put_string_or_null(byte_sink& w, const std::string* text) {
 
 } // namespace
 
-std::string packing_summary(const instance& inst, const packing& p, const capacity_bound& bound) {
+std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound) {
     return std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used" +
-           (p.bins_used == bound.bins ? ", the fewest possible:" : ";") +
-           " the capacity bound is " + std::to_string(bound.bins);
+           (p.bins_used == bound.bins ? ", the fewest possible: " : "; ") + bound_text(bound);
 }
 
-std::string bound_summary(const capacity_bound& bound) {
-    if (bound.possible) return "the capacity bound is " + std::to_string(bound.bins);
+std::string bound_text(const packing_bound& bound) {
+    return "the lower bound is " + std::to_string(bound.bins) + " (" +
+           bound_kind_words(bound.decided_by) + ")";
+}
+
+std::string bound_summary(const packing_bound& bound) {
+    if (bound.possible) return bound_text(bound);
+    return "no packing exists: " + no_packing_reason(bound);
+}
+
+std::string no_packing_reason(const packing_bound& bound) {
+    if (bound.too_few_bins)
+        return "any packing needs at least " + std::to_string(bound.bins) + " bins (" +
+               bound_kind_words(bound.decided_by) + "), more than there are";
     const int r = bound.short_resource - 1;
     const char* which = r == 0 ? "first" : "second";
-    return std::string("no packing exists: the ") + which + " capacities of all bins add up to " +
+    return std::string("the ") + which + " capacities of all bins add up to " +
            int128_decimal(bound.all_capacity[r]) + ", less than the total " + which + " demand " +
            int128_decimal(bound.total[r]);
 }
@@ -60,7 +71,7 @@ std::string no_packing_heading(const solver_answer& answer, bool readable) {
 }
 
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-                const capacity_bound& bound, const std::string& note) {
+                const packing_bound& bound, const std::string& note) {
     // Two passes: the widths of the columns, then the lines.
     std::size_t widths[3] = {0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
@@ -112,6 +123,14 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_number(w, inst.bin_count);
     put_text(w, ",\n  \"lower_bound\": ");
     put_number_or_null(w, s.bound->possible, s.bound->bins);
+    put_text(w, ",\n  \"bound_by\": ");
+    if (s.bound->possible) {
+        put_text(w, "\"");
+        put_text(w, bound_kind_name(s.bound->decided_by));
+        put_text(w, "\"");
+    } else {
+        put_text(w, "null");
+    }
     put_text(w, ",\n  \"malformed\": ");
     put_string_or_null(w, s.malformed);
     put_text(w, ",\n  \"skipped_lines\": {\"count\": ");

@@ -12,12 +12,19 @@
 #include "packing.hpp"
 #include "report.hpp"
 
-// "2 of 3 bins used, the fewest possible: the capacity bound is 2", or
-// "4 of 6 bins used; the capacity bound is 3".
-std::string packing_summary(const instance& inst, const packing& p, const capacity_bound& bound);
+// "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity
+// bound)", or "4 of 6 bins used; the lower bound is 3 (items that cannot
+// share a bin)".
+std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound);
 
-// "the capacity bound is 2", or why there is no packing at all.
-std::string bound_summary(const capacity_bound& bound);
+// "the lower bound is 2 (the capacity bound)".
+std::string bound_text(const packing_bound& bound);
+
+// The bound, or why there is no packing at all.
+std::string bound_summary(const packing_bound& bound);
+
+// Why no packing exists, for a bound that is not possible.
+std::string no_packing_reason(const packing_bound& bound);
 
 // Why no packing is shown: the solver's status, or the answer's fault.
 std::string no_packing_heading(const solver_answer& answer, bool readable);
@@ -25,14 +32,14 @@ std::string no_packing_heading(const solver_answer& answer, bool readable);
 // One line per listed bin, its name, its loads against its capacities and
 // its items, then the summary and the note, if any.
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-                const capacity_bound& bound, const std::string& note);
+                const packing_bound& bound, const std::string& note);
 
 // What the JSON document says, all of it known before its first byte is
 // written.
 struct json_summary {
     const char* outcome; // valid, violations, refuted, malformed, no_solution
     const solver_answer* answer;
-    const capacity_bound* bound;
+    const packing_bound* bound;
     const std::string* malformed;          // the message, or null when the answer is readable
     const std::string* skipped;            // the note on skipped lines, "" for none
     const std::vector<std::string>* lines; // the report's lines

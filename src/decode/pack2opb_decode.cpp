@@ -41,7 +41,7 @@ const char help[] =
     "Reads INSTANCE, the instance that pack2opb translated, and ANSWER, a solver's\n"
     "output for the model (standard input when absent or \"-\"); checks the answer\n"
     "against the instance and prints, for every bin used, its loads and items, and\n"
-    "the capacity bound: the fewest bins that any packing can use. When the solver\n"
+    "a lower bound on the bins that any packing uses. When the solver\n"
     "found no packing, or reports that none exists, first fit looks for one. Lines\n"
     "of no known kind in ANSWER, such as a solver's messages on standard error\n"
     "merged into it, are skipped.\n"
@@ -187,29 +187,23 @@ struct ending {
 
 // "s UNSATISFIABLE": first fit's second opinion.
 ending claim_of_no_solution(const instance& inst, const instance_names& names,
-                            const capacity_bound& bound, packing& p, report& rep) {
+                            const packing_bound& bound, packing& p, report& rep) {
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver reported no solution, but a packing with " +
                              bins_text(p.bins_used) + " exists");
         return {solver_wrong, "refuted", true, true, refuted_note};
     }
     report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
-    if (bound.possible) {
+    if (bound.possible)
         report_line(rep, "no packing found by first fit either");
-    } else {
-        const int r = bound.short_resource - 1;
-        const char* which = r == 0 ? "first" : "second";
-        report_line(rep, std::string("confirmed: the ") + which +
-                             " capacities of all bins add up to " +
-                             int128_decimal(bound.all_capacity[r]) + ", less than the total " +
-                             which + " demand " + int128_decimal(bound.total[r]));
-    }
+    else
+        report_line(rep, "confirmed: " + no_packing_reason(bound));
     return {no_solution, "no_solution", false, false, ""};
 }
 
 // The answer gives no values: first fit answers if it can.
 ending nothing_found(const instance& inst, const instance_names& names, const solver_answer& answer,
-                     const capacity_bound& bound, packing& p, report& rep) {
+                     const packing_bound& bound, packing& p, report& rep) {
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
@@ -291,7 +285,7 @@ int decode(streams& io, const options& opt) {
         skipped = answer_name + ": " + skipped_note(answer);
         put_string(io.err, "pack2opb-decode: " + skipped + "\n");
     }
-    const capacity_bound bound = bins_lower_bound(inst);
+    const packing_bound bound = bins_lower_bound(inst);
     packing p;
     ending end{valid, "valid", false, false, ""};
     std::string malformed, hint;
