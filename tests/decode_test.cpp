@@ -194,11 +194,20 @@ TEST(decode, usage_and_file_errors_exit_2) {
     std::remove(bad_instance.c_str());
 }
 
-TEST(decode, help_and_operands) {
-    run_result help = run_program(decoder, {"--help"}, "");
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0), 0u);
-    EXPECT_EQ(help.err, "");
+TEST(decode, help_version_and_operands) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        run_result help = run_program(decoder, {option, instance_path}, "");
+        EXPECT_EQ(help.exit_status, 0);
+        EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0),
+                  0u);
+        EXPECT_NE(help.out.find("  4  the answer is malformed\n"), std::string::npos);
+        EXPECT_EQ(help.err, "");
+    }
+    run_result version = run_program(decoder, {"--version"}, "");
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out, "pack2opb-decode " PACK2OPB_VERSION "\n");
+    EXPECT_EQ(version.err, "");
     // The answer from a file, and "-" for standard input.
     const std::string answer = temp_path("answer.txt");
     write_file(answer, valid_values);
@@ -267,10 +276,11 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         EXPECT_EQ(doc["lower_bound"], c.bound);
         EXPECT_EQ(doc["bound_by"], c.bound_by);
-        if (c.status == 0) EXPECT_EQ(doc["optimal_by_bound"], true);
-        r = run_program(decoder, {"--svg", path}, c.answer);
-        if (c.status == 0)
+        if (c.status == 0) {
+            EXPECT_EQ(doc["optimal_by_bound"], true);
+            r = run_program(decoder, {"--svg", path}, c.answer);
             EXPECT_NE(r.out.find("<title>" + c.last_line + "</title>"), std::string::npos);
+        }
         std::remove(path.c_str());
     }
 }
