@@ -1,10 +1,10 @@
 // In-process benchmarks of the two readers and of first fit. The instance
-// reader on instance text held in memory: one bin and ten million items, the
-// shape whose text is largest for its model, laid out as gen_instance writes
-// it. The answer reader on a solver's complete answer for 1000 bins and
-// 10000 items (10^7 variables, every one given), held in memory. First fit
-// on 100000 bins and 100000 items that each fill a bin, where a search of
-// every open bin for every item would take quadratic time.
+// reader on instance text held in memory, laid out as gen_instance writes
+// it: one bin and ten million items, the shape whose text is largest for its
+// model, and a million bins of ten items. The answer reader on a solver's complete answer for 1000
+// bins and 10000 items (10^7 variables, every one given), held in memory. First fit on 100000 bins
+// and 100000 items that each fill a bin, where a search of every open bin for every item would take
+// quadratic time.
 
 #include <benchmark/benchmark.h>
 
@@ -107,7 +107,7 @@ void first_fit_one_item_a_bin(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(read_text)->Args({1, 10000000})->Unit(benchmark::kMillisecond);
+BENCHMARK(read_text)->Args({1, 10000000})->Args({1000000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(read_answer_text)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
 BENCHMARK(first_fit_one_item_a_bin)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 // libFuzzer target over the whole translation: any bytes go to the reader;
 // for every instance it accepts, the model is written in memory and must
-// close with the size line, counting exactly the declared constraints.
+// close with the size line, counting exactly the declared constraints. The
+// reader's fast paths must agree with its byte-by-byte path, which reading
+// with the names kept takes: the same instance, or the same error.
 
 #include <cstdint>
 #include <cstring>
@@ -16,7 +18,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source_from_memory(src, data, size);
     instance inst;
     std::string error;
-    if (!read_instance(src, inst, error)) {
+    const bool read = read_instance(src, inst, error);
+    byte_source slow_src;
+    source_from_memory(slow_src, data, size);
+    instance slow;
+    instance_names names;
+    std::string slow_error;
+    const bool slow_read = read_instance(slow_src, slow, slow_error, &names);
+    if (read != slow_read || error != slow_error || slow_src.pos != src.pos ||
+        slow_src.line != src.line)
+        __builtin_trap();
+    if (read && (weight_vector(inst.capacity1) != weight_vector(slow.capacity1) ||
+                 weight_vector(inst.capacity2) != weight_vector(slow.capacity2) ||
+                 weight_vector(inst.demand1) != weight_vector(slow.demand1) ||
+                 weight_vector(inst.demand2) != weight_vector(slow.demand2) ||
+                 inst.bin_count != slow.bin_count || inst.item_count != slow.item_count))
+        __builtin_trap();
+    if (!read) {
         // A refusal is one line that names a line or a read failure.
         if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos) __builtin_trap();
         return 0;

@@ -1,5 +1,6 @@
 #include "instance.hpp"
 
+#include "scan.hpp"
 #include "token_text.hpp"
 
 #include <algorithm>
@@ -295,11 +296,78 @@ bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
     return true;
 }
 
+// A number that is a whole token: a sign and at most 16 digits; false for
+// anything else.
+inline bool token_number(const unsigned char* p, int length, std::int64_t& value) {
+    const bool negative = *p == '-';
+    const int sign = negative || *p == '+';
+    const int digits = length - sign;
+    if (digits < 1 || digits > 16) return false;
+    std::uint64_t magnitude;
+    if (!parse_digits_16(p + sign, digits, magnitude)) return false;
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+// Whole entries, a window of bytes at a time, as many as the buffer holds
+// with a window's room after them, and at most `most`: each a name and two
+// numbers, every token between white space and all three within the window.
+// The window moves on when the next entry does not fit in what is left of
+// it. Stops at anything else, which the entry-by-entry paths decide.
+// Returns how many entries it read.
+std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
+                          weight_list& values2) {
+    byte_source& src = r.src;
+    const unsigned char* base = src.pos;
+    const unsigned char* const end = src.end;
+    if (end - base < scan_window + 16) return 0;
+    byte_masks m = scan_masks(base);
+    int at = 0; // where the next entry starts, within the window
+    std::int64_t lines = 0, read = 0;
+    while (read < most) {
+        const std::uint64_t white = m.white;
+        const int name = first_set_from(~white, at);
+        const int first = first_set_from(~white, first_set_from(white, name));
+        const int first_end = first_set_from(white, first);
+        const int second = first_set_from(~white, first_end);
+        const int second_end = first_set_from(white, second);
+        if (second_end >= scan_window) {
+            if (at == 0 || end - (base + at) < scan_window + 16) break;
+            base += at;
+            m = scan_masks(base);
+            at = 0;
+            continue;
+        }
+        std::int64_t v1, v2;
+        if (!token_number(base + first, first_end - first, v1) ||
+            !token_number(base + second, second_end - second, v2))
+            break;
+        // Most entries end one line; a loop over the feeds beats a popcount
+        // that the baseline x86-64 lacks as an instruction.
+        const std::uint64_t before_end = (std::uint64_t(1) << second_end) - 1;
+        for (std::uint64_t feeds = m.line_feed & before_end & (~std::uint64_t(0) << at); feeds;
+             feeds &= feeds - 1)
+            ++lines;
+        append(values1, v1);
+        append(values2, v2);
+        at = second_end;
+        ++read;
+    }
+    src.pos = base + at;
+    src.line += lines;
+    if (read > 0) r.token_line = src.line; // numbers hold no line feed
+    return read;
+}
+
 // One list: its count, then per entry a name and two numbers.
 bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& values1,
                   weight_list& values2, std::vector<std::string>* names) {
     if (!read_count(r, {list, count_field, 0}, count)) return false;
     for (std::int64_t k = 1; k <= count; ++k) {
+        if (!names) {
+            k += scan_entries(r, count - k + 1, values1, values2);
+            if (k > count) break;
+        }
         std::int64_t v1, v2;
         if (names || !scan_entry(r, v1, v2)) {
             if (!read_name(r, {list, name_field, k}, names)) return false;

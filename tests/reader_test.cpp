@@ -249,4 +249,83 @@ TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
     }
 }
 
+// What a reading gave: every weight, or the error, and where it stopped.
+std::string outcome_of(byte_source& src, bool keep_names) {
+    instance inst;
+    instance_names names;
+    std::string error;
+    if (!read_instance(src, inst, error, keep_names ? &names : nullptr))
+        return "error " + error + " at line " + std::to_string(src.line);
+    std::string out = std::to_string(inst.bin_count) + " " + std::to_string(inst.item_count);
+    for (const weight_list* list : {&inst.capacity1, &inst.capacity2, &inst.demand1, &inst.demand2})
+        for (std::int64_t v : weight_vector(*list)) out += " " + std::to_string(v);
+    return out + " line " + std::to_string(src.line);
+}
+
+TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
+    // Random instances, mostly well formed and long enough for the window
+    // scan, with faults sprinkled in: carriage returns, tabs, long names and
+    // numbers, glued tokens, signs, bytes of every kind. Reading with the
+    // names kept takes the byte-by-byte path; without, the fast paths. Both
+    // read from memory and through a buffer of a few bytes.
+    std::mt19937_64 random(21);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::string path = ::testing::TempDir() + "pack2opb-fast-slow.txt";
+    int faults = 0;
+    for (int round = 0; round < 400; ++round) {
+        auto number = [&] {
+            std::string t = pick(4) == 0 ? "-" : pick(8) == 0 ? "+" : "";
+            const int digits = pick(10) == 0 ? 1 + pick(22) : 1 + pick(6);
+            for (int k = 0; k < digits; ++k) t += static_cast<char>('0' + pick(10));
+            return t;
+        };
+        auto gap = [&] {
+            static const char white[] = "  \n\t\r\v\f";
+            std::string g(1 + (pick(6) == 0 ? pick(70) : 0), ' ');
+            for (char& c : g) c = pick(3) == 0 ? white[pick(7)] : ' ';
+            return g;
+        };
+        const int n = pick(30), m = pick(60);
+        std::string text = std::to_string(n);
+        for (int e = 0; e < n + m + 1; ++e) {
+            if (e == n) {
+                text += gap() + std::to_string(m);
+                continue;
+            }
+            std::string name = "e" + std::to_string(e);
+            if (pick(15) == 0) name = std::string(40 + pick(40), 'n');
+            text += gap() + name + gap() + number() + gap() + number();
+        }
+        text += "\n";
+        // A fault somewhere: a byte replaced, or inserted.
+        if (pick(2) == 0 && !text.empty()) {
+            ++faults;
+            static const char odd[] = ".x-+0\r\n\t\x01\xff e";
+            const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
+            if (pick(2) == 0)
+                text[at] = odd[pick(sizeof odd - 1)];
+            else
+                text.insert(at, 1, odd[pick(sizeof odd - 1)]);
+        }
+        SCOPED_TRACE(text);
+        byte_source src;
+        source_from_memory(src, text.data(), text.size());
+        const std::string slow = outcome_of(src, true);
+        source_from_memory(src, text.data(), text.size());
+        EXPECT_EQ(outcome_of(src, false), slow);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        for (std::size_t chunk : {std::size_t(3), std::size_t(97), std::size_t(100)}) {
+            const int fd = open(path.c_str(), O_RDONLY);
+            source_from_fd(src, fd);
+            src.buffer.resize(chunk);
+            EXPECT_EQ(outcome_of(src, false), slow) << "a buffer of " << chunk << " bytes";
+            close(fd);
+        }
+    }
+    EXPECT_GT(faults, 100);
+    std::remove(path.c_str());
+}
+
 } // namespace

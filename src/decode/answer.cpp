@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "scan.hpp"
 #include "token_text.hpp"
 
 namespace {
@@ -281,6 +282,48 @@ bool read_literal(reader& r) {
     return fail(r, "expected a literal such as x3 or -x3, found " + finish(r, token, true));
 }
 
+// The common literals of a "v" line, a window of bytes at a time: "x" or
+// "-x" and at most 16 digits, between blanks, tabs and line feeds, each whole
+// within the window, which moves on to the next literal that does not fit in
+// what is left of it while the buffer holds a window's room. Returns null
+// where a line feed ends the line (consumed), or else where the literal the
+// window cannot decide starts, for read_literal.
+const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
+                                            std::uint64_t* words, std::uint64_t count,
+                                            std::int64_t line) {
+    const unsigned char* base = src.pos;
+    const unsigned char* const end = src.end;
+    while (end - base >= scan_window + 16) {
+        const byte_masks m = scan_masks(base);
+        const std::uint64_t separators = m.blank | m.line_feed;
+        int at = 0;
+        for (;;) {
+            const int start = first_set_from(~separators, at);
+            const int feed = first_set_from(m.line_feed, at);
+            if (feed < start) {
+                src.pos = base + feed + 1;
+                ++src.line;
+                return nullptr;
+            }
+            const int stop = first_set_from(separators, start);
+            if (stop >= scan_window) break; // not whole here: the window moves on
+            const unsigned char* literal = base + start;
+            const bool negative = *literal == '-';
+            const int digits = stop - start - 1 - negative;
+            std::uint64_t variable;
+            if (literal[negative] != 'x' || digits < 1 || digits > 16 ||
+                !parse_digits_16(literal + negative + 1, digits, variable))
+                return literal;
+            give(a, words, count, line, variable, negative);
+            at = stop;
+        }
+        const int start = first_set_from(~separators, at);
+        if (start == 0) return base; // a literal as long as the window
+        base += start;
+    }
+    return base;
+}
+
 // The literals of a "v" line up to its end. The common literal is read in
 // place from the buffer; anything else goes to read_literal.
 bool read_values(reader& r) {
@@ -296,32 +339,9 @@ bool read_values(reader& r) {
     }
     std::uint64_t* const words = g.words.get();
     const std::uint64_t count = static_cast<std::uint64_t>(g.count);
-    constexpr std::ptrdiff_t fast_room = 24; // the longest literal read in place, and its end
     for (;;) {
-        const unsigned char* p = src.pos;
-        const unsigned char* const end = src.end;
-        while (end - p >= fast_room) {
-            while (p != end && *p == ' ') ++p;
-            if (end - p < fast_room) break;
-            const unsigned char* q = p;
-            const bool negative = *q == '-';
-            q += negative;
-            if (*q != 'x') break;
-            ++q;
-            const unsigned char* const digits = q;
-            std::uint64_t variable = 0;
-            while (static_cast<unsigned>(*q - '0') < 10 && q - digits < 18)
-                variable = variable * 10 + (*q++ - '0');
-            const unsigned next = *q;
-            if (q == digits || !(next == ' ' || next == '\n' || next == '\t')) break;
-            give(a, words, count, r.line, variable, negative);
-            p = q;
-            if (next == '\n') {
-                src.pos = p + 1;
-                ++src.line;
-                return true;
-            }
-        }
+        const unsigned char* p = read_literals_in_place(src, a, words, count, r.line);
+        if (!p) return true; // the line has ended
         src.pos = p;
         skip_blanks(src);
         shown_text held;
@@ -389,6 +409,7 @@ bool skip_foreign_line(reader& r, shown_text& line) {
 bool read_lines(reader& r) {
     byte_source& src = r.src;
     solver_answer& answer = r.answer;
+    bool no_solution = false; // the status is UNSATISFIABLE
     for (;;) {
         r.line = src.line;
         int c = peek_byte(src);
@@ -432,14 +453,14 @@ bool read_lines(reader& r) {
         } else if (kind == 's') {
             if (alone) return fail(r, "expected a status after 's'");
             if (!read_status(r)) return false;
-            if (answer.status == "UNSATISFIABLE" && answer.has_values)
-                return fail_values_with_no_solution(r);
+            no_solution = answer.status == "UNSATISFIABLE";
+            if (no_solution && answer.has_values) return fail_values_with_no_solution(r);
         } else if (kind == 'o') {
             if (alone) return fail(r, "expected an objective value after 'o', found ''");
             if (!read_objective(r)) return false;
         } else {
             if (!answer.has_values) answer.values_line = r.line;
-            if (answer.status == "UNSATISFIABLE") {
+            if (no_solution) {
                 answer.has_values = true;
                 return fail_values_with_no_solution(r);
             }

@@ -1,0 +1,107 @@
+// Scanning text many bytes at a time, for both readers' fast paths: which of
+// 64 bytes are white space or line feeds, as bit masks (SSE2, which every
+// x86-64 has; byte by byte elsewhere), and the digits of a number read
+// without a branch per digit. A fast path that uses them decides only what
+// they show plainly and leaves everything else to its reader's byte-by-byte
+// path, which stays the definition.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// How many bytes a window covers; a caller keeps this many and 8 more
+// readable from the window's start (the digit parse loads 8 bytes).
+constexpr std::ptrdiff_t scan_window = 64;
+
+// Bit k of each mask stands for byte p[k].
+struct byte_masks {
+    std::uint64_t white; // blanks, tabs, line feeds, vertical tabs, form feeds, carriage returns
+    std::uint64_t line_feed; // line feeds
+    std::uint64_t blank;     // blanks and tabs
+};
+
+#if defined(__SSE2__)
+inline void masks_of_16(const unsigned char* p, std::uint32_t& white, std::uint32_t& feed,
+                        std::uint32_t& blank) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // '\t' to '\r' are the five bytes from 9: v - 9 is at most 4 unsigned.
+    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(4)), low);
+    const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+    white = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(in_range, space)));
+    feed = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    blank = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(space, tab)));
+}
+#endif
+
+// The masks of p[0] to p[63], all of which must be readable.
+inline byte_masks scan_masks(const unsigned char* p) {
+    byte_masks m{0, 0, 0};
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        std::uint32_t white, feed, blank;
+        masks_of_16(p + 16 * k, white, feed, blank);
+        m.white |= static_cast<std::uint64_t>(white) << (16 * k);
+        m.line_feed |= static_cast<std::uint64_t>(feed) << (16 * k);
+        m.blank |= static_cast<std::uint64_t>(blank) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const unsigned c = p[k];
+        m.white |= static_cast<std::uint64_t>(c == ' ' || c - 9u < 5u) << k;
+        m.line_feed |= static_cast<std::uint64_t>(c == '\n') << k;
+        m.blank |= static_cast<std::uint64_t>(c == ' ' || c == '\t') << k;
+    }
+#endif
+    return m;
+}
+
+// The first bit set at or above bit k of bits, or 64 when none is.
+inline int first_set_from(std::uint64_t bits, int k) {
+    if (k >= 64) return 64;
+    bits &= ~std::uint64_t(0) << k;
+    return bits == 0 ? 64 : __builtin_ctzll(bits);
+}
+
+// Eight bytes at p, the first in the lowest byte.
+inline std::uint64_t load_le64(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The value of the `length` digits at p, 1 <= length <= 8, with the 8 bytes
+// at p readable; false when any of them is not a digit.
+inline bool parse_digits_8(const unsigned char* p, int length, std::uint64_t& value) {
+    const int drop = 8 * (8 - length); // the bytes after the digits
+    std::uint64_t word = load_le64(p) << drop;
+    word -= 0x3030303030303030ull << drop;
+    // Every byte is now 0 to 9, or the number is not all digits (a byte
+    // below '0' borrows, and is then above 0x7f).
+    if (((word + 0x7676767676767676ull) | word) & 0x8080808080808080ull) return false;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+           32;
+    value = word;
+    return true;
+}
+
+// The value of the `length` digits at p, 1 <= length <= 16, with the bytes up
+// to p + 16 readable where length > 8; false when any is not a digit.
+inline bool parse_digits_16(const unsigned char* p, int length, std::uint64_t& value) {
+    if (length <= 8) return parse_digits_8(p, length, value);
+    std::uint64_t high, low;
+    if (!parse_digits_8(p, length - 8, high) || !parse_digits_8(p + length - 8, 8, low))
+        return false;
+    value = high * 100000000 + low;
+    return true;
+}
