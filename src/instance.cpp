@@ -77,23 +77,13 @@ const unsigned char* skip_white_in(const unsigned char* p, const unsigned char* 
     return p;
 }
 
-// Eight bytes at p, the first in the lowest byte.
-std::uint64_t load_word(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
 // The first byte from p on that may be white space, or end: a word at a time,
 // flagging the bytes below 0x21; only a flagged byte can be white space, and
 // the lowest flag is always a true one.
 const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     for (; end - p >= 8; p += 8) {
-        const std::uint64_t word = load_word(p);
+        const std::uint64_t word = load_le64(p);
         const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
         if (low != 0) return p + __builtin_ctzll(low) / 8;
     }

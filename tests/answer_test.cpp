@@ -204,6 +204,9 @@ TEST(answer_reader, counts_every_range_fault_and_holds_only_the_first) {
     EXPECT_FALSE(a.beyond_64_bits);
 }
 
+// Linux reports a peer that closed with unread data as ECONNRESET; other
+// systems may report an end of input instead.
+#if defined(__linux__)
 TEST(answer_reader, a_read_error_mid_answer_is_a_read_error) {
     // A socket whose peer closes with data of its own unread: the reader gets
     // "s OPTI", then ECONNRESET, which must not pass for a malformed status.
@@ -221,5 +224,6 @@ TEST(answer_reader, a_read_error_mid_answer_is_a_read_error) {
     EXPECT_EQ(src.read_error, ECONNRESET);
     close(pair[1]);
 }
+#endif
 
 } // namespace

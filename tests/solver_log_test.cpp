@@ -1,9 +1,7 @@
 // pack2opb-decode on answers as real solver runs leave them: messages of the
 // solver and its runtime merged in from standard error, values given under
 // any status, answers meant for another instance, and the faults of reading
-// and writing. The instance is the decoder's fixture:
-//   bins  bin1 (10, 20), bin2 (10, 20), bin3 (5, 5)
-//   items item1 (4, 8), item2 (5, 6), item3 (1, 9), zero (0, 0)
+// and writing, mostly on the decoder's fixture (see decode_fixture.hpp).
 
 #include <gtest/gtest.h>
 
@@ -12,21 +10,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "decode_fixture.hpp"
 #include "run_program.hpp"
 
 namespace {
 
-const std::string decoder = PACK2OPB_DECODE_BIN;
 const std::string generator = GEN_INSTANCE_BIN;
-const std::string instance_path = std::string(FIXTURE_DIR) + "/decode.in";
-
-// item1 and item2 in bin1, item3 in bin2, zero in bin3, which is unused.
-const std::string valid_values = "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n";
-const std::string valid_packing =
-    "bin1  9/10  14/20  item1 item2\n"
-    "bin2  1/10   9/20  item3\n"
-    "bin3   0/5    0/5  unused  zero\n"
-    "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -66,10 +55,7 @@ TEST(solver_logs, merged_messages_are_skipped_and_noted_once) {
          "pack2opb-decode: standard input: skipped 2 lines of no known kind, the first on line 3: "
          "'*** Warn : (clasp): low memory'\n"},
         {"a shell's message about a missing answer", "cat: answer.txt: No such file or directory\n",
-         3,
-         "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
-         "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n"
-         "found by pack2opb-decode; the solver found no packing\n",
+         3, first_fit_packing + answered_note,
          "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'cat: "
          "answer.txt: No such file or directo...'\n"
          "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
@@ -111,9 +97,7 @@ TEST(solver_logs, values_count_whatever_the_status_but_unsatisfiable) {
         {"UNKNOWN with violating values", "s UNKNOWN\nv x1 x4 x5 x6 x7\n", 1, "violations", "",
          "pack2opb-decode: bin 'bin1' holds a second load of 23, more than its capacity 20\n"},
         {"UNKNOWN without values", "s UNKNOWN\n", 3, "no_solution",
-         "bin1  9/10  14/20  item1 item2 zero\nbin2  1/10   9/20  item3\n"
-         "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n"
-         "found by pack2opb-decode; the solver found no packing\n",
+         first_fit_packing + answered_note,
          "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
         {"UNSATISFIABLE with values", "s UNSATISFIABLE\n" + valid_values, 4, "malformed", "",
          "pack2opb-decode: standard input: line 2: values on line 2 and 's UNSATISFIABLE' on "
