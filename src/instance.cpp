@@ -302,46 +302,54 @@ inline bool token_number(const unsigned char* p, int length, std::int64_t& value
 // Whole entries, a window of bytes at a time, as many as the buffer holds
 // with a window's room after them, and at most `most`: each a name and two
 // numbers, every token between white space and all three within the window.
-// The window moves on when the next entry does not fit in what is left of
-// it. Stops at anything else, which the entry-by-entry paths decide.
+// The tokens' starts (a byte that is not white space after one that is) and
+// ends (white space after a byte that is not) are bit masks of the window,
+// taken three at a time; the window moves on when fewer than three ends are
+// left in it. Stops at anything else, which the entry-by-entry paths decide.
 // Returns how many entries it read.
 std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
                           weight_list& values2) {
     byte_source& src = r.src;
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
-    if (end - base < scan_window + 16) return 0;
-    byte_masks m = scan_masks(base);
-    int at = 0; // where the next entry starts, within the window
     std::int64_t lines = 0, read = 0;
-    while (read < most) {
-        const std::uint64_t white = m.white;
-        const int name = first_set_from(~white, at);
-        const int first = first_set_from(~white, first_set_from(white, name));
-        const int first_end = first_set_from(white, first);
-        const int second = first_set_from(~white, first_end);
-        const int second_end = first_set_from(white, second);
-        if (second_end >= scan_window) {
-            if (at == 0 || end - (base + at) < scan_window + 16) break;
-            base += at;
-            m = scan_masks(base);
-            at = 0;
-            continue;
+    int at = 0; // where the next entry starts, within the window
+    while (read < most && end - base >= scan_window + 16) {
+        const byte_masks m = scan_masks(base);
+        const std::uint64_t text = ~m.white;
+        // base[0] is white space, or the first byte of a token.
+        std::uint64_t starts = text & ~(text << 1), ends = m.white & (text << 1);
+        std::uint64_t feeds = m.line_feed;
+        at = 0;
+        for (;;) {
+            const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
+            if (ends2 == 0 || read == most) break; // not three tokens ended here
+            const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
+            const int first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
+            const int first_end = __builtin_ctzll(ends1), second_end = __builtin_ctzll(ends2);
+            std::int64_t v1, v2;
+            if (!token_number(base + first, first_end - first, v1) ||
+                !token_number(base + second, second_end - second, v2)) {
+                src.pos = base + at;
+                src.line += lines;
+                if (read > 0) r.token_line = src.line;
+                return read;
+            }
+            // Most entries end one line; a loop over the feeds beats a
+            // popcount that the baseline x86-64 lacks as an instruction.
+            const std::uint64_t before_end = (std::uint64_t(1) << second_end) - 1;
+            for (std::uint64_t f = feeds & before_end; f; f &= f - 1) ++lines;
+            feeds &= ~before_end;
+            append(values1, v1);
+            append(values2, v2);
+            at = second_end;
+            starts = starts2 & (starts2 - 1);
+            ends = ends2 & (ends2 - 1);
+            ++read;
         }
-        std::int64_t v1, v2;
-        if (!token_number(base + first, first_end - first, v1) ||
-            !token_number(base + second, second_end - second, v2))
-            break;
-        // Most entries end one line; a loop over the feeds beats a popcount
-        // that the baseline x86-64 lacks as an instruction.
-        const std::uint64_t before_end = (std::uint64_t(1) << second_end) - 1;
-        for (std::uint64_t feeds = m.line_feed & before_end & (~std::uint64_t(0) << at); feeds;
-             feeds &= feeds - 1)
-            ++lines;
-        append(values1, v1);
-        append(values2, v2);
-        at = second_end;
-        ++read;
+        if (at == 0) break; // an entry longer than the window
+        base += at;
+        at = 0;
     }
     src.pos = base + at;
     src.line += lines;
