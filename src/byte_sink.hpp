@@ -34,3 +34,7 @@ void put_bytes(byte_sink& s, const char* bytes, std::size_t length);
 inline void put_string(byte_sink& s, const std::string& text) {
     put_bytes(s, text.data(), text.size());
 }
+// Text ending in a NUL byte, such as a literal, without making a string of it.
+inline void put_string(byte_sink& s, const char* text) {
+    put_bytes(s, text, std::char_traits<char>::length(text));
+}

@@ -321,6 +321,7 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
         std::uint64_t starts = text & ~(text << 1), ends = m.white & (text << 1);
         std::uint64_t feeds = m.line_feed;
         at = 0;
+        bool undecided = false;
         for (;;) {
             const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
             if (ends2 == 0 || read == most) break; // not three tokens ended here
@@ -328,13 +329,9 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
             const int first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
             const int first_end = __builtin_ctzll(ends1), second_end = __builtin_ctzll(ends2);
             std::int64_t v1, v2;
-            if (!token_number(base + first, first_end - first, v1) ||
-                !token_number(base + second, second_end - second, v2)) {
-                src.pos = base + at;
-                src.line += lines;
-                if (read > 0) r.token_line = src.line;
-                return read;
-            }
+            undecided = !token_number(base + first, first_end - first, v1) ||
+                        !token_number(base + second, second_end - second, v2);
+            if (undecided) break;
             // Most entries end one line; a loop over the feeds beats a
             // popcount that the baseline x86-64 lacks as an instruction.
             const std::uint64_t before_end = (std::uint64_t(1) << second_end) - 1;
@@ -347,7 +344,7 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
             ends = ends2 & (ends2 - 1);
             ++read;
         }
-        if (at == 0) break; // an entry longer than the window
+        if (undecided || at == 0) break; // at 0: an entry longer than the window
         base += at;
         at = 0;
     }

@@ -82,8 +82,10 @@ std::string finish(reader& r, shown_text& t, bool at_blank, bool trim = false) {
     return quoted_token(std::string(t.bytes, t.length));
 }
 
+const char no_kind[] = "expected a line of kind c, s, o or v, found ";
+
 bool fail_line(reader& r, shown_text& line) {
-    return fail(r, "expected a line of kind c, s, o or v, found " + finish(r, line, false));
+    return fail(r, no_kind + finish(r, line, false));
 }
 
 void skip_line(byte_source& src) {
@@ -367,6 +369,16 @@ bool is_binary(int c) {
     return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
 }
 
+// Counts a line of no known kind, and keeps the first one's line and first
+// `length` bytes of line, as far as a message shows them.
+void count_skipped(reader& r, const shown_text& line, std::size_t length) {
+    solver_answer& a = r.answer;
+    if (a.skipped_lines++ > 0) return;
+    a.first_skipped_line = r.line;
+    a.first_skipped_cut = length > max_shown_token_bytes;
+    a.first_skipped_text.assign(line.bytes, std::min(length, max_shown_token_bytes));
+}
+
 // A line of no known kind, whose first bytes are in line: counted, its first
 // bytes kept if it is the first one, and skipped to its end. A control byte
 // in it shows that the answer is no log at all.
@@ -387,22 +399,17 @@ bool skip_foreign_line(reader& r, shown_text& line) {
                 return fail_line(r, line);
             std::string shown;
             show_byte(shown, c);
-            return fail(r, "expected a line of kind c, s, o or v, found " + finish(r, line, false) +
-                               ", which holds byte " + shown + " at column " +
-                               std::to_string(column + 1));
+            return fail(r, no_kind + finish(r, line, false) + ", which holds byte " + shown +
+                               " at column " + std::to_string(column + 1));
         }
         keep(line, c);
         ++src.pos;
         ++column;
     }
-    solver_answer& a = r.answer;
-    if (a.skipped_lines++ > 0) return true;
     std::size_t length = line.length;
     if (length > 0 && line.bytes[length - 1] == '\r' && column == static_cast<std::int64_t>(length))
         --length; // the carriage return that ended the line
-    a.first_skipped_line = r.line;
-    a.first_skipped_cut = length > max_shown_token_bytes;
-    a.first_skipped_text.assign(line.bytes, std::min(length, max_shown_token_bytes));
+    count_skipped(r, line, length);
     return true;
 }
 
@@ -436,13 +443,8 @@ bool read_lines(reader& r) {
         if (!known || (!alone && !is_blank(c))) {
             if (alone) { // a line of one byte, ended already
                 if (is_binary(kind))
-                    return fail(r, "expected a line of kind c, s, o or v, found " +
-                                       quoted_token(std::string(line.bytes, line.length)));
-                if (answer.skipped_lines++ == 0) {
-                    answer.first_skipped_line = r.line;
-                    answer.first_skipped_text.assign(line.bytes, line.length);
-                    answer.first_skipped_cut = false;
-                }
+                    return fail(r, no_kind + quoted_token(std::string(line.bytes, line.length)));
+                count_skipped(r, line, line.length);
                 continue;
             }
             if (!skip_foreign_line(r, line)) return false;

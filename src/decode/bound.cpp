@@ -182,10 +182,9 @@ std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c) {
     __int128 best = 0;
     for (std::size_t t = 0; t <= half; ++t) {
         const __int128 k = t == 0 ? 0 : sizes[t - 1];
-        if (t > 0 && t > 1 && sizes[t - 1] == sizes[t - 2]) continue;
-        if (2 * k > c) break;
-        const std::size_t big = above(c - k); // J1 = [big, m)
-        const std::size_t from = at_least(k); // J3 = [from, half)
+        if (t > 1 && sizes[t - 1] == sizes[t - 2]) continue; // the same threshold again
+        const std::size_t big = above(c - k);                // J1 = [big, m)
+        const std::size_t from = at_least(k);                // J3 = [from, half)
         const __int128 j1 = static_cast<__int128>(m - big);
         const __int128 j2 = static_cast<__int128>(big - half);
         const __int128 room = j2 * c - (prefix[big] - prefix[half]);

@@ -1,16 +1,11 @@
 #include "output.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "decimal.hpp"
 #include "text_forms.hpp"
 
 namespace {
-
-void put_text(byte_sink& w, const char* text) {
-    put_bytes(w, text, std::strlen(text));
-}
 
 void put_number(byte_sink& w, __int128 v) {
     char text[max_i128_chars];
@@ -22,14 +17,25 @@ void put_number_or_null(byte_sink& w, bool has, __int128 v) {
     if (has)
         put_number(w, v);
     else
-        put_text(w, "null");
+        put_string(w, "null");
 }
 
 void put_string_or_null(byte_sink& w, const std::string* text) {
     if (text)
         put_json_string(w, *text);
     else
-        put_text(w, "null");
+        put_string(w, "null");
+}
+
+// A word of a fixed set, which needs no escaping, in quotes; or null.
+void put_string_or_null(byte_sink& w, const char* word) {
+    if (!word) {
+        put_string(w, "null");
+        return;
+    }
+    put_string(w, "\"");
+    put_string(w, word);
+    put_string(w, "\"");
 }
 
 } // namespace
@@ -113,81 +119,75 @@ void write_text(byte_sink& w, const instance& inst, const instance_names& names,
 void write_json(byte_sink& w, const instance& inst, const instance_names& names,
                 const json_summary& s) {
     const solver_answer& a = *s.answer;
-    put_text(w, "{\n  \"outcome\": \"");
-    put_text(w, s.outcome);
-    put_text(w, "\",\n  \"status\": ");
+    put_string(w, "{\n  \"outcome\": ");
+    put_string_or_null(w, s.outcome);
+    put_string(w, ",\n  \"status\": ");
     put_string_or_null(w, a.status_line == 0 ? nullptr : &a.status);
-    put_text(w, ",\n  \"objective\": ");
+    put_string(w, ",\n  \"objective\": ");
     put_number_or_null(w, a.has_objective, a.objective);
-    put_text(w, ",\n  \"bin_count\": ");
+    put_string(w, ",\n  \"bin_count\": ");
     put_number(w, inst.bin_count);
-    put_text(w, ",\n  \"lower_bound\": ");
+    put_string(w, ",\n  \"lower_bound\": ");
     put_number_or_null(w, s.bound->possible, s.bound->bins);
-    put_text(w, ",\n  \"bound_by\": ");
-    if (s.bound->possible) {
-        put_text(w, "\"");
-        put_text(w, bound_kind_name(s.bound->decided_by));
-        put_text(w, "\"");
-    } else {
-        put_text(w, "null");
-    }
-    put_text(w, ",\n  \"malformed\": ");
+    put_string(w, ",\n  \"bound_by\": ");
+    put_string_or_null(w, s.bound->possible ? bound_kind_name(s.bound->decided_by) : nullptr);
+    put_string(w, ",\n  \"malformed\": ");
     put_string_or_null(w, s.malformed);
-    put_text(w, ",\n  \"skipped_lines\": {\"count\": ");
+    put_string(w, ",\n  \"skipped_lines\": {\"count\": ");
     put_number(w, a.skipped_lines);
-    put_text(w, ", \"first_line\": ");
+    put_string(w, ", \"first_line\": ");
     put_number_or_null(w, a.skipped_lines > 0, a.first_skipped_line);
-    put_text(w, ", \"first_text\": ");
+    put_string(w, ", \"first_text\": ");
     put_string_or_null(w, a.skipped_lines > 0 ? &a.first_skipped_text : nullptr);
-    put_text(w, "},\n  \"violations\": [");
+    put_string(w, "},\n  \"violations\": [");
     for (std::size_t k = 0; k < s.lines->size(); ++k) {
-        put_text(w, k == 0 ? "\n    " : ",\n    ");
+        put_string(w, k == 0 ? "\n    " : ",\n    ");
         put_json_string(w, (*s.lines)[k]);
     }
-    put_text(w, s.lines->empty() ? "]" : "\n  ]");
-    put_text(w, ",\n  \"violation_counts\": {");
+    put_string(w, s.lines->empty() ? "]" : "\n  ]");
+    put_string(w, ",\n  \"violation_counts\": {");
     for (int k = 0; k < violation_kinds; ++k) {
-        put_text(w, k == 0 ? "\"" : ", \"");
-        put_text(w, violation_kind_name(static_cast<violation_kind>(k)));
-        put_text(w, "\": ");
+        put_string(w, k == 0 ? "\"" : ", \"");
+        put_string(w, violation_kind_name(static_cast<violation_kind>(k)));
+        put_string(w, "\": ");
         put_number(w, s.rep->counts[k]);
     }
-    put_text(w, "},\n  \"hint\": ");
+    put_string(w, "},\n  \"hint\": ");
     put_string_or_null(w, s.hint);
-    if (s.found_here) put_text(w, ",\n  \"found_by\": \"pack2opb-decode\"");
+    if (s.found_here) put_string(w, ",\n  \"found_by\": \"pack2opb-decode\"");
     const packing* p = s.p;
     if (!p) {
-        put_text(w,
-                 ",\n  \"bins_used\": null,\n  \"optimal_by_bound\": null,\n  \"bins\": null\n}\n");
+        put_string(
+            w, ",\n  \"bins_used\": null,\n  \"optimal_by_bound\": null,\n  \"bins\": null\n}\n");
         return;
     }
-    put_text(w, ",\n  \"bins_used\": ");
+    put_string(w, ",\n  \"bins_used\": ");
     put_number(w, p->bins_used);
-    put_text(w, ",\n  \"optimal_by_bound\": ");
-    put_text(w, p->bins_used == s.bound->bins ? "true" : "false");
-    put_text(w, ",\n  \"bins\": [");
+    put_string(w, ",\n  \"optimal_by_bound\": ");
+    put_string(w, p->bins_used == s.bound->bins ? "true" : "false");
+    put_string(w, ",\n  \"bins\": [");
     bool first_bin = true;
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         if (!listed(*p, i)) continue;
         if (w.error != 0) return; // a failed write ends the run
-        put_text(w, first_bin ? "\n    {\"name\": " : ",\n    {\"name\": ");
+        put_string(w, first_bin ? "\n    {\"name\": " : ",\n    {\"name\": ");
         first_bin = false;
         put_json_string(w, names.bins[i - 1]);
-        put_text(w, p->used[i - 1] ? ", \"used\": true, \"loads\": ["
-                                   : ", \"used\": false, \"loads\": [");
+        put_string(w, p->used[i - 1] ? ", \"used\": true, \"loads\": ["
+                                     : ", \"used\": false, \"loads\": [");
         put_number(w, p->load1[i - 1]);
-        put_text(w, ", ");
+        put_string(w, ", ");
         put_number(w, p->load2[i - 1]);
-        put_text(w, "], \"capacities\": [");
+        put_string(w, "], \"capacities\": [");
         put_number(w, bin_at(inst, i).capacity1);
-        put_text(w, ", ");
+        put_string(w, ", ");
         put_number(w, bin_at(inst, i).capacity2);
-        put_text(w, "], \"items\": [");
+        put_string(w, "], \"items\": [");
         for (std::int64_t k = p->first[i - 1]; k < p->first[i]; ++k) {
-            if (k > p->first[i - 1]) put_text(w, ", ");
+            if (k > p->first[i - 1]) put_string(w, ", ");
             put_json_string(w, names.items[p->items[k] - 1]);
         }
-        put_text(w, "]}");
+        put_string(w, "]}");
     }
-    put_text(w, first_bin ? "]\n}\n" : "\n  ]\n}\n");
+    put_string(w, first_bin ? "]\n}\n" : "\n  ]\n}\n");
 }

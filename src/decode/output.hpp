@@ -41,7 +41,6 @@ struct json_summary {
     const solver_answer* answer;
     const packing_bound* bound;
     const std::string* malformed;          // the message, or null when the answer is readable
-    const std::string* skipped;            // the note on skipped lines, "" for none
     const std::vector<std::string>* lines; // the report's lines
     const report* rep;
     const std::string* hint; // another instance's answer?, or null

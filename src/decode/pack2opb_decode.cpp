@@ -82,8 +82,13 @@ struct streams {
     byte_sink err;
 };
 
-int fail(streams& io, int status, const std::string& message) {
+// A line on standard error.
+void say(streams& io, const std::string& message) {
     put_string(io.err, "pack2opb-decode: " + message + "\n");
+}
+
+int fail(streams& io, int status, const std::string& message) {
+    say(io, message);
     return status;
 }
 
@@ -280,18 +285,14 @@ int decode(streams& io, const options& opt) {
     report rep;
     rep.err = &io.err;
     if (opt.json || opt.svg) rep.kept = &lines;
-    std::string skipped;
-    if (answer.skipped_lines > 0) {
-        skipped = answer_name + ": " + skipped_note(answer);
-        put_string(io.err, "pack2opb-decode: " + skipped + "\n");
-    }
+    if (answer.skipped_lines > 0) say(io, answer_name + ": " + skipped_note(answer));
     const packing_bound bound = bins_lower_bound(inst);
     packing p;
     ending end{valid, "valid", false, false, ""};
     std::string malformed, hint;
     if (!read) {
         malformed = answer_name + ": " + error;
-        put_string(io.err, "pack2opb-decode: " + malformed + "\n");
+        say(io, malformed);
         end = {malformed_answer, "malformed", false, false, ""};
     } else if (answer.status == "UNSATISFIABLE") {
         end = claim_of_no_solution(inst, names, bound, p, rep);
@@ -302,7 +303,7 @@ int decode(streams& io, const options& opt) {
         const bool passes =
             decode_packing(inst, names, answer, answer_name, p, rep, highest_given) == 0;
         hint = another_instance_hint(inst, instance_name, variables, answer, rep, highest_given);
-        if (!hint.empty()) put_string(io.err, "pack2opb-decode: " + hint + "\n");
+        if (!hint.empty()) say(io, hint);
         if (passes) {
             list_contents(inst, p);
             end = {valid, "valid", true, false, ""};
@@ -320,7 +321,6 @@ int decode(streams& io, const options& opt) {
                        &answer,
                        &bound,
                        read ? nullptr : &malformed,
-                       &skipped,
                        &lines,
                        &rep,
                        hint.empty() ? nullptr : &hint,

@@ -32,15 +32,10 @@ std::string shown_name(const std::string& name) {
     out.reserve(name.size());
     for (std::size_t k = 0; k < name.size();) {
         std::uint32_t code = 0;
-        const std::size_t length = utf8_length(name, k, code);
-        if (length == 0) { // a byte that is not UTF-8: a C1 control where bytes are Latin-1
-            const unsigned char c = static_cast<unsigned char>(name[k]);
-            if (c >= 0x80 && c <= 0x9f)
-                show_byte(out, c);
-            else
-                out += name[k];
-            ++k;
-            continue;
+        std::size_t length = utf8_length(name, k, code);
+        if (length == 0) { // a byte that is not UTF-8: 0x80 to 0x9f are C1 controls in Latin-1
+            code = static_cast<unsigned char>(name[k]);
+            length = 1;
         }
         if (steers_terminal(code))
             for (std::size_t i = 0; i < length; ++i)
