@@ -287,8 +287,9 @@ bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
 }
 
 // A number that is a whole token: a sign and at most 16 digits; false for
-// anything else.
-inline bool token_number(const unsigned char* p, int length, std::int64_t& value) {
+// anything else. Plain digits, at most 8 of them, are the usual case and
+// are tried first.
+inline bool signed_token_number(const unsigned char* p, int length, std::int64_t& value) {
     const bool negative = *p == '-';
     const int sign = negative || *p == '+';
     const int digits = length - sign;
@@ -297,6 +298,15 @@ inline bool token_number(const unsigned char* p, int length, std::int64_t& value
     if (!parse_digits_16(p + sign, digits, magnitude)) return false;
     value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
+}
+
+inline bool token_number(const unsigned char* p, int length, std::int64_t& value) {
+    std::uint64_t magnitude;
+    if (length <= 8 && parse_digits_8(p, length, magnitude)) {
+        value = static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+    return signed_token_number(p, length, value);
 }
 
 // Whole entries, a window of bytes at a time, as many as the buffer holds
@@ -322,28 +332,27 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
         std::uint64_t feeds = m.line_feed;
         at = 0;
         bool undecided = false;
+        // The window's values, moved to the lists together.
+        std::int64_t v1[scan_window / 6], v2[scan_window / 6];
+        int done = 0;
         for (;;) {
             const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
             if (ends2 == 0 || read == most) break; // not three tokens ended here
             const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
             const int first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
             const int first_end = __builtin_ctzll(ends1), second_end = __builtin_ctzll(ends2);
-            std::int64_t v1, v2;
-            undecided = !token_number(base + first, first_end - first, v1) ||
-                        !token_number(base + second, second_end - second, v2);
+            undecided = !token_number(base + first, first_end - first, v1[done]) ||
+                        !token_number(base + second, second_end - second, v2[done]);
             if (undecided) break;
-            // Most entries end one line; a loop over the feeds beats a
-            // popcount that the baseline x86-64 lacks as an instruction.
-            const std::uint64_t before_end = (std::uint64_t(1) << second_end) - 1;
-            for (std::uint64_t f = feeds & before_end; f; f &= f - 1) ++lines;
-            feeds &= ~before_end;
-            append(values1, v1);
-            append(values2, v2);
+            ++done;
             at = second_end;
             starts = starts2 & (starts2 - 1);
             ends = ends2 & (ends2 - 1);
             ++read;
         }
+        append_all(values1, v1, done);
+        append_all(values2, v2, done);
+        lines += bits_set(feeds & ((std::uint64_t(1) << at) - 1));
         if (undecided || at == 0) break; // at 0: an entry longer than the window
         base += at;
         at = 0;

@@ -61,6 +61,15 @@ inline byte_masks scan_masks(const unsigned char* p) {
     return m;
 }
 
+// The bits of a mask that are set, without a branch: the baseline x86-64
+// has no instruction for it.
+inline int bits_set(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+
 // The first bit set at or above bit k of bits, or 64 when none is.
 inline int first_set_from(std::uint64_t bits, int k) {
     if (k >= 64) return 64;

@@ -61,6 +61,30 @@ inline void append(weight_list& list, std::int64_t value) {
     list.total += value;
 }
 
+// Appends values[0] to values[count - 1], as many calls of append would; in
+// one pass over them when all are held in 16 bits and the last block has
+// room for them, which is the usual case.
+inline void append_all(weight_list& list, const std::int64_t* values, std::int64_t count) {
+    if (count == 0) return;
+    if (list.bits == 16 && list.capacity - list.used >= count) {
+        std::int16_t* to = list.blocks.back().small_values.get() + list.used;
+        std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
+        std::int64_t sum = 0;     // cannot overflow: only kept while every value is small
+        for (std::int64_t k = 0; k < count; ++k) {
+            to[k] = static_cast<std::int16_t>(values[k]); // the room is unused until counted
+            beyond |= (static_cast<std::uint64_t>(values[k]) + 0x8000) >> 16;
+            sum += values[k];
+        }
+        if (beyond == 0) {
+            list.used += count;
+            list.size += count;
+            list.total += sum;
+            return;
+        }
+    }
+    for (std::int64_t k = 0; k < count; ++k) append(list, values[k]);
+}
+
 inline std::int64_t block_start(std::size_t k) {
     return ((std::int64_t(1) << k) - 1) << first_block_shift;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -32,6 +33,8 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
         {"64 bits straight from 16 in the middle of a block", 3 * b, -1, b + 3, 64},
         {"wider at the start of a block", 4 * b, b, 3 * b, 64},
         {"wider as the last value", 2 * b + 1, -1, 2 * b, 64},
+        {"32 bits as the last value, far from the ends of a block", 2 * b + 100, 2 * b + 99, -1,
+         32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,15 +57,25 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
             if (k == c.wide_at) v = std::int64_t(INT32_MIN) - 1;
             values.push_back(v);
         }
-        weight_list list = weight_list_of(values);
-        ASSERT_EQ(list.size, c.count);
-        for (std::int64_t k = 0; k < c.count; ++k)
-            ASSERT_EQ(weight_at(list, k), values[k]) << "index " << k;
-        EXPECT_EQ(weight_vector(list), values);
-        EXPECT_EQ(list.bits, c.bits);
+        // One by one, and in batches of 0 to 70 values, which cross blocks
+        // and widths.
+        const weight_list one_by_one = weight_list_of(values);
+        weight_list batched;
+        for (std::size_t k = 0; k < values.size();) {
+            const std::size_t n = std::min<std::size_t>(random() % 71, values.size() - k);
+            append_all(batched, values.data() + k, static_cast<std::int64_t>(n));
+            k += n;
+        }
         __int128 total = 0;
         for (std::int64_t v : values) total += v;
-        EXPECT_TRUE(list.total == total);
+        for (const weight_list* list : {&one_by_one, static_cast<const weight_list*>(&batched)}) {
+            ASSERT_EQ(list->size, c.count);
+            for (std::int64_t k = 0; k < c.count; ++k)
+                ASSERT_EQ(weight_at(*list, k), values[k]) << "index " << k;
+            EXPECT_EQ(weight_vector(*list), values);
+            EXPECT_EQ(list->bits, c.bits);
+            EXPECT_TRUE(list->total == total);
+        }
     }
 }
 
