@@ -341,9 +341,16 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
             const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
             const int first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
             const int first_end = __builtin_ctzll(ends1), second_end = __builtin_ctzll(ends2);
-            undecided = !token_number(base + first, first_end - first, v1[done]) ||
-                        !token_number(base + second, second_end - second, v2[done]);
-            if (undecided) break;
+            std::uint64_t a, b;
+            if (parse_digits_4_pair(base + first, first_end - first, base + second,
+                                    second_end - second, a, b)) {
+                v1[done] = static_cast<std::int64_t>(a);
+                v2[done] = static_cast<std::int64_t>(b);
+            } else if (!token_number(base + first, first_end - first, v1[done]) ||
+                       !token_number(base + second, second_end - second, v2[done])) {
+                undecided = true;
+                break;
+            }
             ++done;
             at = second_end;
             starts = starts2 & (starts2 - 1);

@@ -87,6 +87,37 @@ inline std::uint64_t load_le64(const unsigned char* p) {
     return word;
 }
 
+inline std::uint32_t load_le32(const unsigned char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word;
+}
+
+// The values of two numbers of 1 to 4 digits, the first of p_length digits
+// at p, the second of q_length at q, with 4 bytes readable at each, parsed
+// together in one word; false when a length is outside 1 to 4 or a byte is
+// not a digit.
+inline bool parse_digits_4_pair(const unsigned char* p, int p_length, const unsigned char* q,
+                                int q_length, std::uint64_t& p_value, std::uint64_t& q_value) {
+    if (static_cast<unsigned>(p_length - 1) > 3 || static_cast<unsigned>(q_length - 1) > 3)
+        return false;
+    // A digit is then 0 to 9 and any other byte is not; each number's
+    // digits move to the high bytes of its half, with 0 below them.
+    const std::uint32_t low = (load_le32(p) ^ 0x30303030u) << (8 * (4 - p_length));
+    const std::uint32_t high = (load_le32(q) ^ 0x30303030u) << (8 * (4 - q_length));
+    std::uint64_t word = low | static_cast<std::uint64_t>(high) << 32;
+    if (((word + 0x7676767676767676ull) | word) & 0x8080808080808080ull) return false;
+    word = word * 10 + (word >> 8); // bytes 0, 2, 4 and 6: pairs of digits
+    // 16-bit lanes 1 and 3: each number, its first pair times 100 and its second.
+    word = (word & 0x00ff00ff00ff00ffull) * (1 + (100ull << 16));
+    p_value = (word >> 16) & 0xffff;
+    q_value = word >> 48;
+    return true;
+}
+
 // The value of the `length` digits at p, 1 <= length <= 8, with the 8 bytes
 // at p readable; false when any of them is not a digit.
 inline bool parse_digits_8(const unsigned char* p, int length, std::uint64_t& value) {
