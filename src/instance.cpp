@@ -323,48 +323,49 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     std::int64_t lines = 0, read = 0;
-    int at = 0; // where the next entry starts, within the window
+    constexpr int window_entries = scan_window / 6; // "a 1 1" and a blank each
     while (read < most && end - base >= scan_window + 16) {
         const byte_masks m = scan_masks(base);
         const std::uint64_t text = ~m.white;
         // base[0] is white space, or the first byte of a token.
         std::uint64_t starts = text & ~(text << 1), ends = m.white & (text << 1);
-        std::uint64_t feeds = m.line_feed;
-        at = 0;
-        bool undecided = false;
+        const int limit = static_cast<int>(std::min<std::int64_t>(most - read, window_entries));
         // The window's values, moved to the lists together.
-        std::int64_t v1[scan_window / 6], v2[scan_window / 6];
-        int done = 0;
-        for (;;) {
+        std::int64_t v1[window_entries], v2[window_entries];
+        int done = 0, at = 0; // at: where the next entry starts, within the window
+        bool undecided = false;
+        while (done < limit) {
             const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
-            if (ends2 == 0 || read == most) break; // not three tokens ended here
+            if (ends2 == 0) break; // not three tokens ended here
             const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
-            const int first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
-            const int first_end = __builtin_ctzll(ends1), second_end = __builtin_ctzll(ends2);
+            const std::ptrdiff_t first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
+            const std::ptrdiff_t first_end = __builtin_ctzll(ends1);
+            const std::ptrdiff_t second_end = __builtin_ctzll(ends2);
+            const int first_length = static_cast<int>(first_end - first);
+            const int second_length = static_cast<int>(second_end - second);
             std::uint64_t a, b;
-            if (parse_digits_4_pair(base + first, first_end - first, base + second,
-                                    second_end - second, a, b)) {
+            if (parse_digits_4_pair(base + first, first_length, base + second, second_length, a,
+                                    b)) {
                 v1[done] = static_cast<std::int64_t>(a);
                 v2[done] = static_cast<std::int64_t>(b);
-            } else if (!token_number(base + first, first_end - first, v1[done]) ||
-                       !token_number(base + second, second_end - second, v2[done])) {
+            } else if (!token_number(base + first, first_length, v1[done]) ||
+                       !token_number(base + second, second_length, v2[done])) {
                 undecided = true;
                 break;
             }
             ++done;
-            at = second_end;
+            at = static_cast<int>(second_end);
             starts = starts2 & (starts2 - 1);
             ends = ends2 & (ends2 - 1);
-            ++read;
         }
         append_all(values1, v1, done);
         append_all(values2, v2, done);
-        lines += bits_set(feeds & ((std::uint64_t(1) << at) - 1));
-        if (undecided || at == 0) break; // at 0: an entry longer than the window
+        read += done;
+        lines += bits_set(m.line_feed & ((std::uint64_t(1) << at) - 1));
         base += at;
-        at = 0;
+        if (undecided || at == 0) break; // at 0: an entry longer than the window
     }
-    src.pos = base + at;
+    src.pos = base;
     src.line += lines;
     if (read > 0) r.token_line = src.line; // numbers hold no line feed
     return read;
