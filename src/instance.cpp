@@ -338,7 +338,8 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
             const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
             if (ends2 == 0) break; // not three tokens ended here
             const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
-            const std::ptrdiff_t first = __builtin_ctzll(starts1), second = __builtin_ctzll(starts2);
+            const std::ptrdiff_t first = __builtin_ctzll(starts1),
+                                 second = __builtin_ctzll(starts2);
             const std::ptrdiff_t first_end = __builtin_ctzll(ends1);
             const std::ptrdiff_t second_end = __builtin_ctzll(ends2);
             const int first_length = static_cast<int>(first_end - first);
