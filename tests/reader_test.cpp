@@ -63,23 +63,80 @@ TEST(reader, token_rules) {
          "tail 1 2"},
         {"text glued to the last number is left", "0 1 i 1 2x", {}, {}, {1}, {2}, "x"},
         {"names of bytes beyond ASCII", "1 \xc3\xa9\x01\xff 1 2 0", {1}, {2}, {}, {}, ""},
+        // Rows long enough for the scan of whole windows, from memory and
+        // where a buffer's end falls inside them.
+        {"digit counts around 4, 8 and 16, in windows",
+         "6\nb1 1234 12345\nb2 12345678 123456789\nb3 99999999 100000000\n"
+         "b4 1234567890123456 12345678901234567\nb5 9999999999999999 10000000000000000\n"
+         "b6 0000 00001\n0\n",
+         {1234, 12345678, 99999999, 1234567890123456, 9999999999999999, 0},
+         {12345, 123456789, 100000000, 12345678901234567, 10000000000000000, 1},
+         {},
+         {},
+         ""},
+        {"the longest numbers, in windows",
+         "3\nb 9223372036854775807 -9223372036854775808\nc +0009223372036854775807 -0\n"
+         "d 1 2\n0\n",
+         {INT64_MAX, INT64_MAX, 1},
+         {INT64_MIN, 0, 2},
+         {},
+         {},
+         ""},
+        {"a carriage return before each line feed, in windows",
+         "6\r\nbin1 1000 2000\r\nbin2 3 4\r\nbin3 5 6\r\nbin4 7 8\r\nbin5 1234 5678\r\n"
+         "bin6 90 120\r\n1\r\nitem 9 10\r\n",
+         {1000, 3, 5, 7, 1234, 90},
+         {2000, 4, 6, 8, 5678, 120},
+         {9},
+         {10},
+         ""},
+        {"signs and names of digits, in windows",
+         "8 -1 -2 +3 1 -4 +5 2 -6 -7 3 +8 +9 4 -0 +0 5 10 -10 6 +10 10 7 -100 +100\n"
+         "2 one 1 +1 two -2 2 tail",
+         {-2, -4, -6, 8, 0, 10, 10, -100},
+         {3, 5, -7, 9, 0, -10, 10, 100},
+         {1, -2},
+         {1, 2},
+         "tail"},
     };
+    const std::string path = ::testing::TempDir() + "pack2opb-token-rules.txt";
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.name);
-        byte_source src;
-        source_from_memory(src, c.input.data(), c.input.size());
-        instance inst;
-        std::string error;
-        ASSERT_TRUE(read_instance(src, inst, error)) << error;
-        EXPECT_EQ(inst.bin_count, static_cast<std::int64_t>(c.capacity1.size()));
-        EXPECT_EQ(weight_vector(inst.capacity1), c.capacity1);
-        EXPECT_EQ(weight_vector(inst.capacity2), c.capacity2);
-        EXPECT_EQ(inst.item_count, static_cast<std::int64_t>(c.demand1.size()));
-        EXPECT_EQ(weight_vector(inst.demand1), c.demand1);
-        EXPECT_EQ(weight_vector(inst.demand2), c.demand2);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(src.pos), src.end - src.pos),
-                  c.left_unread);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(c.input.data(), 1, c.input.size(), f);
+        std::fclose(f);
+        // From memory at once (0), then through a buffer of every size.
+        for (std::size_t chunk = 0; chunk <= c.input.size() + 1; ++chunk) {
+            SCOPED_TRACE("a buffer of " + std::to_string(chunk) + " bytes");
+            byte_source src;
+            const int fd = chunk == 0 ? -1 : open(path.c_str(), O_RDONLY);
+            if (chunk == 0) {
+                source_from_memory(src, c.input.data(), c.input.size());
+            } else {
+                source_from_fd(src, fd);
+                src.buffer.resize(chunk);
+            }
+            instance inst;
+            std::string error;
+            ASSERT_TRUE(read_instance(src, inst, error)) << error;
+            EXPECT_EQ(inst.bin_count, static_cast<std::int64_t>(c.capacity1.size()));
+            EXPECT_EQ(weight_vector(inst.capacity1), c.capacity1);
+            EXPECT_EQ(weight_vector(inst.capacity2), c.capacity2);
+            EXPECT_EQ(inst.item_count, static_cast<std::int64_t>(c.demand1.size()));
+            EXPECT_EQ(weight_vector(inst.demand1), c.demand1);
+            EXPECT_EQ(weight_vector(inst.demand2), c.demand2);
+            // What is left: the rest of the buffer, then the rest of the file.
+            std::string unread(reinterpret_cast<const char*>(src.pos), src.end - src.pos);
+            if (fd >= 0) {
+                char rest[256];
+                ssize_t got;
+                while ((got = read(fd, rest, sizeof rest)) > 0) unread.append(rest, got);
+                close(fd);
+            }
+            EXPECT_EQ(unread, c.left_unread);
+        }
     }
+    std::remove(path.c_str());
 }
 
 TEST(reader, keeps_names_when_asked) {
