@@ -94,6 +94,16 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         {"a long line with a malformed literal", "v" + many_literals() + " x3y x4 x5 x6 x7\n", 40,
          "status '' v" + many_literals() +
              " error line 1: expected a literal such as x3 or -x3, found 'x3y'"},
+        // Literals read in place must be at least a window before the end of
+        // the buffer: these come first.
+        {"variables out of order, again, and with leading zeros, in a long line",
+         "v x31 x31 x033 -x32 x33 -x33 x34 x3 x35 x036 x36 x37 x380 x38" + many_literals() + "\n",
+         40,
+         "status '' v" + many_literals() + " x31 -x32 x33 -x33 x34 x35 x36 x37 x38 fault 1:380"},
+        {"no digits after a variable of eight, in a long line",
+         "v x99999999 x x5" + many_literals() + "\n", 40,
+         "status '' v fault 1:99999999 error line 1: expected a literal such as x3 or -x3, found "
+         "'x'"},
         {"a whole answer with CRLF line ends",
          "c solver\r\ns OPTIMUM FOUND\r\no 2\r\nv x1 -x2 x3\r\nv -x4 x5\r\n", 5,
          "status 'OPTIMUM FOUND' o 2 v x1 -x2 x3 -x4 x5"},

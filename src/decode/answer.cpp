@@ -29,11 +29,54 @@ void keep(shown_text& t, int c) {
     if (t.length < sizeof t.bytes) t.bytes[t.length++] = static_cast<char>(c);
 }
 
+// The variable that the next literal most likely names: one past the last
+// one read in place, since solvers list the variables in order. Its digits
+// are kept as text, so that the common literal is compared with them rather
+// than parsed.
+struct next_variable {
+    std::uint64_t value;
+    std::uint64_t digits; // its decimal digits, the first in the lowest byte
+    std::uint64_t mask;   // the bytes that the digits take
+    std::uint64_t unit;   // 1 in the byte of the last digit
+    int length;           // how many digits: 1 to 8, or 0 when no variable is expected
+    int steps;            // how many times value may go up by 1 before a digit carries
+};
+
+// Expects value, when it has at most 8 digits.
+void expect(next_variable& n, std::uint64_t value) {
+    n.length = 0;
+    if (value >= 100000000) return;
+    unsigned char text[8];
+    int length = 0;
+    for (std::uint64_t v = value; length == 0 || v > 0; v /= 10)
+        text[length++] = static_cast<unsigned char>('0' + v % 10);
+    n.digits = 0;
+    for (int k = 0; k < length; ++k) n.digits |= std::uint64_t(text[length - 1 - k]) << (8 * k);
+    n.value = value;
+    n.mask = length == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
+    n.unit = std::uint64_t(1) << (8 * (length - 1));
+    n.length = length;
+    n.steps = '9' - text[0];
+}
+
+// Expects the variable after `variable`, in one addition where no digit
+// carries.
+inline void expect_after(next_variable& n, std::uint64_t variable) {
+    if (variable == n.value && n.length > 0 && n.steps > 0) {
+        ++n.value;
+        n.digits += n.unit;
+        --n.steps;
+    } else {
+        expect(n, variable + 1);
+    }
+}
+
 struct reader {
     byte_source& src;
     solver_answer& answer;
     std::string& error;
     std::int64_t line; // where the current line starts
+    next_variable next;
 };
 
 bool fail(reader& r, const std::string& what) {
@@ -292,7 +335,7 @@ bool read_literal(reader& r) {
 // window cannot decide starts, for read_literal.
 const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                                             std::uint64_t* words, std::uint64_t count,
-                                            std::int64_t line) {
+                                            std::int64_t line, next_variable& next) {
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     while (end - base >= scan_window + 16) {
@@ -312,11 +355,15 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
             const unsigned char* literal = base + start;
             const bool negative = *literal == '-';
             const int digits = stop - start - 1 - negative;
-            std::uint64_t variable;
-            if (literal[negative] != 'x' || digits < 1 || digits > 16 ||
-                !parse_digits_16(literal + negative + 1, digits, variable))
+            std::uint64_t variable = next.value;
+            const bool expected =
+                digits == next.length && next.length > 0 && literal[negative] == 'x' &&
+                ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
+            if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
+                              !parse_digits_16(literal + negative + 1, digits, variable)))
                 return literal;
             give(a, words, count, line, variable, negative);
+            expect_after(next, variable);
             at = stop;
         }
         const int start = first_set_from(~separators, at);
@@ -342,7 +389,7 @@ bool read_values(reader& r) {
     std::uint64_t* const words = g.words.get();
     const std::uint64_t count = static_cast<std::uint64_t>(g.count);
     for (;;) {
-        const unsigned char* p = read_literals_in_place(src, a, words, count, r.line);
+        const unsigned char* p = read_literals_in_place(src, a, words, count, r.line, r.next);
         if (!p) return true; // the line has ended
         src.pos = p;
         skip_blanks(src);
@@ -480,7 +527,8 @@ bool read_lines(reader& r) {
 bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
                  std::string& error) {
     answer.values.count = variables;
-    reader r{src, answer, error, 0};
+    reader r{src, answer, error, 0, {}};
+    expect(r.next, 1);
     const bool read = read_lines(r);
     // What a failed read leaves may look malformed; the failure is the cause.
     if (src.read_error != 0) {
