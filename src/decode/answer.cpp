@@ -341,10 +341,12 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
     while (end - base >= scan_window + 16) {
         const byte_masks m = scan_masks(base);
         const std::uint64_t separators = m.blank | m.line_feed;
+        // No literal holds a line feed, and the line ends at the first one:
+        // the first in the window is the one that ends it, if any does.
+        const int feed = first_set_from(m.line_feed, 0);
         int at = 0;
         for (;;) {
             const int start = first_set_from(~separators, at);
-            const int feed = first_set_from(m.line_feed, at);
             if (feed < start) {
                 src.pos = base + feed + 1;
                 ++src.line;
