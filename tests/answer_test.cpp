@@ -104,6 +104,16 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "v x99999999 x x5" + many_literals() + "\n", 40,
          "status '' v fault 1:99999999 error line 1: expected a literal such as x3 or -x3, found "
          "'x'"},
+        {"v lines read on one after another, their line numbers kept",
+         "v" + many_literals() + "\nv x31 x32 x41 x33" + many_literals() + "\nv x34 x3y" +
+             many_literals() + "\n",
+         40,
+         "status '' v" + many_literals() +
+             " x31 x32 x33 x34 fault 2:41 error line 3: expected a literal such as x3 or -x3, "
+             "found 'x3y'"},
+        {"a line after values that only starts with v",
+         "v" + many_literals() + "\nvx1 x31\nv x32" + many_literals() + "\n", 40,
+         "status '' v" + many_literals() + " x32 skipped 1 from 2:'vx1 x31'"},
         {"a whole answer with CRLF line ends",
          "c solver\r\ns OPTIMUM FOUND\r\no 2\r\nv x1 -x2 x3\r\nv -x4 x5\r\n", 5,
          "status 'OPTIMUM FOUND' o 2 v x1 -x2 x3 -x4 x5"},

@@ -335,7 +335,7 @@ bool read_literal(reader& r) {
 // window cannot decide starts, for read_literal.
 const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                                             std::uint64_t* words, std::uint64_t count,
-                                            std::int64_t line, next_variable& next) {
+                                            std::int64_t& line, next_variable& next) {
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     while (end - base >= scan_window + 16) {
@@ -345,11 +345,22 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
         // the first in the window is the one that ends it, if any does.
         const int feed = first_set_from(m.line_feed, 0);
         int at = 0;
+        bool next_line_read_on = false;
         for (;;) {
             const int start = first_set_from(~separators, at);
             if (feed < start) {
-                src.pos = base + feed + 1;
+                const unsigned char* const next_line = base + feed + 1;
                 ++src.line;
+                // The next line, when it is another "v" line, as it usually
+                // is, is read on in place; the window's room holds its first
+                // two bytes.
+                if (next_line[0] == 'v' && next_line[1] == ' ') {
+                    line = src.line;
+                    base = next_line + 1;
+                    next_line_read_on = true;
+                    break;
+                }
+                src.pos = next_line;
                 return nullptr;
             }
             const int stop = first_set_from(separators, start);
@@ -368,6 +379,7 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
             expect_after(next, variable);
             at = stop;
         }
+        if (next_line_read_on) continue;
         const int start = first_set_from(~separators, at);
         if (start == 0) return base; // a literal as long as the window
         base += start;
