@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -200,6 +201,43 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         }
         std::remove(path.c_str());
     }
+}
+
+TEST(answer_reader, literals_mostly_in_order_read_in_place_as_one_by_one) {
+    // The reader expects each literal to name the variable after the last
+    // one and compares the text with it: walks that mostly step by one,
+    // through every kind of carry (9 to 10, 1999 to 2000, 99999999 to
+    // 100000000, beyond the variables here), with repeats, jumps and steps
+    // back, must read as they do through a buffer of one byte, where every
+    // literal is read on its own.
+    std::mt19937_64 random(8);
+    const std::int64_t variables = 2000000;
+    const std::string path = temp_path("answer-in-order.txt");
+    for (int round = 0; round < 12; ++round) {
+        const std::uint64_t starts[] = {1, 7, 95, 1995, 99995, 1999990, 99999990};
+        std::uint64_t v = starts[round % 7];
+        std::string text;
+        for (int row = 0; row < 150; ++row) {
+            text += "v";
+            for (int k = 0; k < 10; ++k) {
+                const unsigned r = static_cast<unsigned>(random() % 100);
+                if (r < 80)
+                    ++v;
+                else if (r < 85)
+                    v += 2 + random() % 20;
+                else if (r < 90 && v > 30)
+                    v -= 1 + random() % 20;
+                else if (r < 95)
+                    v = starts[random() % 7];
+                text += (random() % 2 ? " x" : " -x") + std::to_string(v);
+            }
+            text += "\n";
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        write_file(path, text);
+        EXPECT_EQ(read_from_memory(text, variables), read_in_chunks(path, variables, 1));
+    }
+    std::remove(path.c_str());
 }
 
 TEST(answer_reader, counts_every_range_fault_and_holds_only_the_first) {

@@ -59,16 +59,27 @@ void expect(next_variable& n, std::uint64_t value) {
     n.steps = '9' - text[0];
 }
 
-// Expects the variable after `variable`, in one addition where no digit
-// carries.
+// Expects the variable after `variable`: when it is the one expected, by one
+// more in the last digit, or where that carries, by nines turned to zeros and
+// one more in the digit before them, in the text as it stands.
 inline void expect_after(next_variable& n, std::uint64_t variable) {
-    if (variable == n.value && n.length > 0 && n.steps > 0) {
-        ++n.value;
+    if (variable != n.value || n.length <= 0) return expect(n, variable + 1);
+    ++n.value;
+    if (n.steps > 0) {
         n.digits += n.unit;
         --n.steps;
-    } else {
-        expect(n, variable + 1);
+        return;
     }
+    // The digits reversed, the last in the lowest byte, with 0 above them.
+    const int drop = 8 * (8 - n.length);
+    std::uint64_t reversed = __builtin_bswap64(n.digits << drop);
+    const std::uint64_t nines = reversed ^ 0x3939393939393939ull; // 0 where a nine is
+    const int carries = __builtin_ctzll(nines) / 8; // nines never reach the zeros above
+    if (carries >= n.length) return expect(n, n.value); // all nines: one digit more
+    const std::uint64_t low = (std::uint64_t(1) << (8 * carries)) - 1;
+    reversed = ((reversed & ~low) | (0x3030303030303030ull & low)) + (low + 1);
+    n.digits = __builtin_bswap64(reversed) >> drop;
+    n.steps = 9;
 }
 
 struct reader {
