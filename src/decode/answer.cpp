@@ -74,7 +74,8 @@ inline void expect_after(next_variable& n, std::uint64_t variable) {
     const int drop = 8 * (8 - n.length);
     std::uint64_t reversed = __builtin_bswap64(n.digits << drop);
     const std::uint64_t nines = reversed ^ 0x3939393939393939ull; // 0 where a nine is
-    const int carries = __builtin_ctzll(nines) / 8;     // nines never reach the zeros above
+    // Nines never reach the zeros above the digits, but may fill all 8 bytes.
+    const int carries = nines == 0 ? 8 : __builtin_ctzll(nines) / 8;
     if (carries >= n.length) return expect(n, n.value); // all nines: one digit more
     const std::uint64_t low = (std::uint64_t(1) << (8 * carries)) - 1;
     reversed = ((reversed & ~low) | (0x3030303030303030ull & low)) + (low + 1);
