@@ -287,8 +287,7 @@ bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
 }
 
 // A number that is a whole token: a sign and at most 16 digits; false for
-// anything else. Plain digits, at most 8 of them, are the usual case and
-// are tried first.
+// anything else.
 inline bool signed_token_number(const unsigned char* p, int length, std::int64_t& value) {
     const bool negative = *p == '-';
     const int sign = negative || *p == '+';
@@ -300,6 +299,7 @@ inline bool signed_token_number(const unsigned char* p, int length, std::int64_t
     return true;
 }
 
+// The same, with plain digits, at most 8 of them, the usual case, tried first.
 inline bool token_number(const unsigned char* p, int length, std::int64_t& value) {
     std::uint64_t magnitude;
     if (length <= 8 && parse_digits_8(p, length, magnitude)) {

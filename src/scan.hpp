@@ -13,8 +13,9 @@
 #include <emmintrin.h>
 #endif
 
-// How many bytes a window covers; a caller keeps this many and 8 more
-// readable from the window's start (the digit parse loads 8 bytes).
+// How many bytes a window covers; a caller keeps this many and 16 more
+// readable from the window's start, which the digit parses may load past a
+// number that ends within the window.
 constexpr std::ptrdiff_t scan_window = 64;
 
 // Bit k of each mask stands for byte p[k].

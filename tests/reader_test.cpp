@@ -11,8 +11,24 @@
 #include <vector>
 
 #include "instance.hpp"
+#include "run_program.hpp"
 
 namespace {
+
+// A source over text: from memory at once when chunk is 0, or else from the
+// file at path, which holds text, through a buffer of chunk bytes. Returns
+// the file's descriptor for the caller to close, or -1.
+int open_source(byte_source& src, const std::string& text, const std::string& path,
+                std::size_t chunk) {
+    if (chunk == 0) {
+        source_from_memory(src, text.data(), text.size());
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY);
+    source_from_fd(src, fd);
+    src.buffer.resize(chunk);
+    return fd;
+}
 
 struct read_case {
     const char* name;
@@ -102,20 +118,12 @@ TEST(reader, token_rules) {
     const std::string path = ::testing::TempDir() + "pack2opb-token-rules.txt";
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.name);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(c.input.data(), 1, c.input.size(), f);
-        std::fclose(f);
+        write_file(path, c.input);
         // From memory at once (0), then through a buffer of every size.
         for (std::size_t chunk = 0; chunk <= c.input.size() + 1; ++chunk) {
             SCOPED_TRACE("a buffer of " + std::to_string(chunk) + " bytes");
             byte_source src;
-            const int fd = chunk == 0 ? -1 : open(path.c_str(), O_RDONLY);
-            if (chunk == 0) {
-                source_from_memory(src, c.input.data(), c.input.size());
-            } else {
-                source_from_fd(src, fd);
-                src.buffer.resize(chunk);
-            }
+            const int fd = open_source(src, c.input, path, chunk);
             instance inst;
             std::string error;
             ASSERT_TRUE(read_instance(src, inst, error)) << error;
@@ -217,10 +225,7 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
     const std::int64_t last_line = 1 + std::count(text.begin(), text.end(), '\n');
 
     const std::string path = ::testing::TempDir() + "pack2opb-chunks.txt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    write_file(path, text);
     ASSERT_GT(text.size(), 20 * source_chunk_size);
 
     for (bool from_file : {false, true}) {
@@ -256,17 +261,8 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
 std::string read_error_of(const std::string& text, std::size_t chunk) {
     byte_source src;
     const std::string path = ::testing::TempDir() + "pack2opb-bad-chunks.txt";
-    int fd = -1;
-    if (chunk == 0) {
-        source_from_memory(src, text.data(), text.size());
-    } else {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        fd = open(path.c_str(), O_RDONLY);
-        source_from_fd(src, fd);
-        src.buffer.resize(chunk);
-    }
+    if (chunk > 0) write_file(path, text);
+    const int fd = open_source(src, text, path, chunk);
     instance inst;
     std::string error;
     if (read_instance(src, inst, error)) error = "read";
@@ -370,13 +366,9 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
         const std::string slow = outcome_of(src, true);
         source_from_memory(src, text.data(), text.size());
         EXPECT_EQ(outcome_of(src, false), slow);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        write_file(path, text);
         for (std::size_t chunk : {std::size_t(3), std::size_t(97), std::size_t(100)}) {
-            const int fd = open(path.c_str(), O_RDONLY);
-            source_from_fd(src, fd);
-            src.buffer.resize(chunk);
+            const int fd = open_source(src, text, path, chunk);
             EXPECT_EQ(outcome_of(src, false), slow) << "a buffer of " << chunk << " bytes";
             close(fd);
         }

@@ -342,9 +342,10 @@ bool read_literal(reader& r) {
 // The common literals of a "v" line, a window of bytes at a time: "x" or
 // "-x" and at most 16 digits, between blanks, tabs and line feeds, each whole
 // within the window, which moves on to the next literal that does not fit in
-// what is left of it while the buffer holds a window's room. Returns null
-// where a line feed ends the line (consumed), or else where the literal the
-// window cannot decide starts, for read_literal.
+// what is left of it while the buffer holds a window's room; a "v" line right
+// after it is read on the same way, with `line` moved to it. Returns null
+// where a line feed ends the last line read (consumed), or else where the
+// literal the window cannot decide starts, for read_literal.
 const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                                             std::uint64_t* words, std::uint64_t count,
                                             std::int64_t& line, next_variable& next) {
