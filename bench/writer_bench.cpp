@@ -34,11 +34,11 @@ instance make_instance(std::int64_t n, std::int64_t m) {
 void run(benchmark::State& state, void (*write)(opb_writer&, const instance&, model_memory&),
          std::int64_t terms_per_run) {
     const instance inst = make_instance(state.range(0), state.range(1));
-    model_memory memory;
-    prepare_model(inst, memory);
     std::string text; // one run kept once, to know its size
     opb_writer probe;
     open_writer(probe, &text);
+    model_memory memory;
+    prepare_model(inst, memory, probe);
     write(probe, inst, memory);
     flush_writer(probe);
     const std::int64_t bytes_per_run = static_cast<std::int64_t>(text.size());

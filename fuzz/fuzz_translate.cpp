@@ -2,7 +2,8 @@
 // for every instance it accepts, the model is written in memory and must
 // close with the size line, counting exactly the declared constraints. The
 // reader's fast paths must agree with its byte-by-byte path, which reading
-// with the names kept takes: the same instance, or the same error.
+// with the names kept takes: the same instance, or the same error. Two
+// threads writing the model in small pieces must give the same bytes.
 
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opb_writer w;
     open_writer(w, &out);
     model_memory memory;
-    prepare_model(inst, memory);
+    prepare_model(inst, memory, w);
     write_model(w, inst, memory, variables, constraints);
     if (!close_writer(w)) __builtin_trap();
 
@@ -57,5 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcmp(out.data(), line, length) != 0 ||
         std::memcmp(out.data() + out.size() - length, line, length) != 0)
         __builtin_trap();
+
+    // Two threads, in pieces of 1 to 8 cells, write the same bytes.
+    std::string pieces;
+    opb_writer pw;
+    open_writer(pw, &pieces);
+    model_memory piece_memory;
+    prepare_model(inst, piece_memory, pw, 2, 1 + static_cast<std::int64_t>(size % 8));
+    write_model(pw, inst, piece_memory, variables, constraints);
+    if (!close_writer(pw) || pieces != out || pw.constraint_count != constraints) __builtin_trap();
     return 0;
 }

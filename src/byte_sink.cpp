@@ -43,19 +43,28 @@ void open_sink(byte_sink& s, std::string* text) {
     s.buffer.resize(pipe_buffer_size); // text in memory needs no large writes
 }
 
+bool feeds_a_process(const byte_sink& s) {
+    struct stat st;
+    return !s.text && s.fd >= 0 && fstat(s.fd, &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 void flush_sink(byte_sink& s) {
-    const char* p = s.buffer.data();
-    std::size_t left = s.used;
+    const std::size_t used = s.used;
     s.used = 0;
+    deliver(s, s.buffer.data(), used);
+}
+
+void deliver(byte_sink& s, const char* bytes, std::size_t length) {
     if (s.text) {
-        s.text->append(p, left);
+        s.text->append(bytes, length);
         return;
     }
-    while (left > 0 && s.error == 0) {
-        ssize_t wrote = write(s.fd, p, left);
+    while (length > 0 && s.error == 0) {
+        ssize_t wrote = write(s.fd, bytes, length);
         if (wrote >= 0) {
-            p += wrote;
-            left -= static_cast<std::size_t>(wrote);
+            bytes += wrote;
+            length -= static_cast<std::size_t>(wrote);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (!wait_for(s.fd, POLLOUT)) s.error = errno;
         } else if (errno != EINTR) {

@@ -24,8 +24,15 @@ constexpr std::size_t min_sink_buffer_size = 4096;
 
 void open_sink(byte_sink& s, int fd);
 void open_sink(byte_sink& s, std::string* text);
+// Whether s's bytes go to a pipe or a socket, whose reader is another process
+// that takes them at its own pace, on a processor of its own.
+bool feeds_a_process(const byte_sink& s);
+
 // Hands the buffered bytes on.
 void flush_sink(byte_sink& s);
+// Hands bytes from elsewhere, such as another buffer, to where s's go, past
+// its buffer; a failure is kept in s.error as a flush's would be.
+void deliver(byte_sink& s, const char* bytes, std::size_t length);
 // Flushes and closes the descriptor; false if any write or the close failed.
 bool close_sink(byte_sink& s);
 

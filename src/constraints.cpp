@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 
+#include "cores.hpp"
 #include "large_memory.hpp"
 
 namespace {
@@ -20,9 +23,18 @@ std::size_t packed_size(const weight_list& weights) {
     return size;
 }
 
-void pack_prefixes(const weight_list& weights, char* p) {
+// starts gets where every piece_cells-th prefix starts, from the first.
+void pack_prefixes(const weight_list& weights, char* p, std::size_t* starts,
+                   std::int64_t piece_cells) {
+    char* const first = p;
+    std::int64_t until_start = 0; // prefixes before the next start
     weight_cursor c = first_weight(weights);
+    starts[0] = 0;
     for (std::int64_t k = 0; k < weights.size; ++k) {
+        if (until_start-- == 0) {
+            *starts++ = static_cast<std::size_t>(p - first);
+            until_start = piece_cells - 1;
+        }
         std::size_t length = format_term_prefix(p + 1, next_weight(c), true);
         *p = static_cast<char>(length);
         p += 1 + length;
@@ -30,14 +42,71 @@ void pack_prefixes(const weight_list& weights, char* p) {
     std::memset(p, ' ', prefix_copy_chars);
 }
 
-// Bin i's constraint for one resource:
-//   sum over j of demand[j] ~assign_var(i, j) + capacity[i] bin_var(i) >= total.
-// The demands' prefixes come packed when many bins share them; for a single
-// bin they are formatted as they are written, which needs no memory.
-void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::int64_t m,
+// A family of constraints seen as rows of cells, a cell being a term or a
+// constraint's end, cut into pieces that are written one after another,
+// each by one thread: either runs of whole rows, or, for rows longer than a
+// piece, runs of piece_cells cells within one row.
+struct piece_plan {
+    std::int64_t rows, row_cells, piece_cells;
+    std::int64_t rows_per_piece; // 0 when pieces cut rows
+    std::int64_t pieces_per_row; // when they do
+    std::int64_t count;
+};
+
+piece_plan plan_pieces(std::int64_t rows, std::int64_t row_cells, std::int64_t piece_cells,
+                       bool may_cut_rows) {
+    piece_plan p{rows, row_cells, piece_cells, 0, 0, 0};
+    if (may_cut_rows && row_cells > piece_cells) {
+        p.pieces_per_row = (row_cells + piece_cells - 1) / piece_cells;
+        p.count = rows * p.pieces_per_row;
+    } else {
+        p.rows_per_piece = std::max<std::int64_t>(1, piece_cells / row_cells);
+        p.count = (rows + p.rows_per_piece - 1) / p.rows_per_piece;
+    }
+    return p;
+}
+
+// Rows row_first to row_end - 1, each from cell cell_first to cell_end - 1.
+struct piece_span {
+    std::int64_t row_first, row_end, cell_first, cell_end;
+};
+
+piece_span piece_at(const piece_plan& p, std::int64_t k) {
+    if (p.rows_per_piece > 0) {
+        const std::int64_t first = k * p.rows_per_piece;
+        return {first, std::min(p.rows, first + p.rows_per_piece), 0, p.row_cells};
+    }
+    const std::int64_t row = k / p.pieces_per_row, cell = k % p.pieces_per_row * p.piece_cells;
+    return {row, row + 1, cell, std::min(p.row_cells, cell + p.piece_cells)};
+}
+
+// Everything a thread needs to write its pieces of one family.
+struct family_job {
+    bool assignment; // the assignment constraints, else one resource's per-bin ones
+    piece_plan plan;
+    int threads;
+    const instance* inst;
+    // Per-bin constraints: the resource's weights, the demands' packed
+    // prefixes and their starts (null for a single bin), and the end.
+    const weight_list* capacity;
+    const weight_list* demand;
+    const char* prefixes;
+    const std::size_t* prefix_starts;
+    char end[max_end_chars];
+    std::size_t end_length;
+    // Assignment constraints: whether the indices come from counters, and
+    // the two ends.
+    bool counted;
+    char at_least[max_end_chars], at_most[max_end_chars];
+    std::size_t at_least_length, at_most_length;
+};
+
+// A bin's demand terms from packed prefixes, or formatted as they are
+// written, which a single bin's need no memory for.
+void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::int64_t count,
                      decimal_counter& index) {
     const char* p = prefixes;
-    for (std::int64_t j = 1; j <= m; ++j) {
+    for (std::int64_t k = 0; k < count; ++k) {
         std::size_t length = static_cast<unsigned char>(*p);
         run_room(w, run);
         run_term(run, p + 1, length, index);
@@ -46,10 +115,9 @@ void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::in
     }
 }
 
-void write_bin_terms(opb_writer& w, term_run& run, const weight_list& demand,
+void write_bin_terms(opb_writer& w, term_run& run, weight_cursor c, std::int64_t count,
                      decimal_counter& index) {
-    weight_cursor c = first_weight(demand);
-    for (std::int64_t k = 0; k < demand.size; ++k) {
+    for (std::int64_t k = 0; k < count; ++k) {
         run_room(w, run);
         run.pos += format_term_prefix(run.pos, next_weight(c), true);
         run.pos += counter_copy(run.pos, index);
@@ -66,28 +134,175 @@ void write_capacity_term(opb_writer& w, term_run& run, std::int64_t capacity,
     counter_increment(bin);
 }
 
-// prefixes, when not null, has room for the demands' packed prefixes. The
-// assignment variables of bin i + 1 follow those of bin i, so one counter
-// runs through all of them.
-void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
-                                const weight_list& demand, char* prefixes) {
-    const std::int64_t n = inst.bin_count, m = inst.item_count;
-    char end[max_end_chars] = {};
-    const std::size_t end_length = format_constraint_end(end, demand.total);
-    if (prefixes) pack_prefixes(demand, prefixes);
+// Bin i's constraint for one resource, a row of m + 1 cells:
+//   sum over j of demand[j] ~assign_var(i, j) + capacity[i] bin_var(i) >= total.
+// The assignment variables of bin i + 1 follow those of bin i, so one
+// counter runs through a piece's rows.
+void write_resource_piece(opb_writer& w, const family_job& job, const piece_span& s) {
+    const std::int64_t n = job.inst->bin_count, m = job.inst->item_count;
+    const std::int64_t terms = std::max<std::int64_t>(0, std::min(s.cell_end, m) - s.cell_first);
+    const bool closes = s.cell_end == m + 1;
     decimal_counter index, bin;
-    counter_set(index, static_cast<std::uint64_t>(assign_var(n, m, 1, 1)));
-    counter_set(bin, static_cast<std::uint64_t>(bin_var(1)));
+    if (terms > 0)
+        counter_set(
+            index, static_cast<std::uint64_t>(assign_var(n, m, s.row_first + 1, s.cell_first + 1)));
+    if (closes) counter_set(bin, static_cast<std::uint64_t>(bin_var(s.row_first + 1)));
+    const char* prefixes =
+        job.prefixes && terms > 0
+            ? job.prefixes + job.prefix_starts[s.cell_first / job.plan.piece_cells]
+            : nullptr;
     term_run run = begin_run(w);
-    for (std::int64_t i = 1; i <= n; ++i) {
+    for (std::int64_t i = s.row_first; i < s.row_end; ++i) {
         if (prefixes)
-            write_bin_terms(w, run, prefixes, m, index);
-        else
-            write_bin_terms(w, run, demand, index);
-        write_capacity_term(w, run, weight_at(capacity, i - 1), bin);
-        run_constraint_end(w, run, end, end_length);
+            write_bin_terms(w, run, prefixes, terms, index);
+        else if (terms > 0)
+            write_bin_terms(w, run, weight_cursor_at(*job.demand, s.cell_first), terms, index);
+        if (closes) {
+            write_capacity_term(w, run, weight_at(*job.capacity, i), bin);
+            run_constraint_end(w, run, job.end, job.end_length);
+        }
     }
     end_run(w, run);
+}
+
+// The prefixes of the terms with coefficient 1, padded for a fixed-size copy.
+const char positive_one[prefix_copy_chars] = "+1 x";
+const char negative_one[prefix_copy_chars] = "+1 ~x";
+
+// Item j's terms over bins bin_first to bin_end - 1, whose indices
+// n + (i-1)m + j step by m.
+void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
+                      std::int64_t n, std::int64_t m, std::int64_t j, std::int64_t bin_first,
+                      std::int64_t bin_end) {
+    stepped_decimal index;
+    stepped_set(index, static_cast<std::uint64_t>(assign_var(n, m, bin_first, j)),
+                static_cast<std::uint64_t>(m));
+    for (std::int64_t i = bin_first; i < bin_end; ++i) {
+        if (i > bin_first) stepped_advance(index);
+        run_room(w, run);
+        std::memcpy(run.pos, prefix, prefix_copy_chars);
+        run.pos += prefix_length;
+        run.pos += stepped_copy(run.pos, index);
+    }
+}
+
+// The same terms over all bins from one counter per bin, each stepped by one
+// from item to item: faster while the counters are few enough to stay in
+// cache, and far larger than the instance when the bins are many.
+void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
+                      const std::vector<decimal_counter>& index) {
+    for (const decimal_counter& c : index) {
+        run_room(w, run);
+        run_term(run, prefix, prefix_length, c);
+    }
+}
+
+// Item j's two constraints, a row of 2n + 2 cells: its n terms "+1 x"
+// over the bins and ">= 1", then its n terms "+1 ~x" and ">= n-1".
+// Counters, when taken, serve pieces of whole rows; they are set at the
+// thread's first piece, and after a piece's last row they step on to the
+// first row of the thread's next piece, next_row.
+void write_assignment_piece(opb_writer& w, const family_job& job, const piece_span& s,
+                            std::vector<decimal_counter>& index, bool first_piece,
+                            std::int64_t next_row) {
+    const std::int64_t n = job.inst->bin_count, m = job.inst->item_count;
+    term_run run = begin_run(w);
+    if (job.counted) {
+        if (first_piece)
+            for (std::int64_t i = 0; i < n; ++i)
+                counter_set(index[static_cast<std::size_t>(i)],
+                            static_cast<std::uint64_t>(assign_var(n, m, i + 1, s.row_first + 1)));
+        for (std::int64_t j = s.row_first; j < s.row_end; ++j) {
+            write_item_terms(w, run, positive_one, 4, index);
+            run_constraint_end(w, run, job.at_least, job.at_least_length);
+            write_item_terms(w, run, negative_one, 5, index);
+            run_constraint_end(w, run, job.at_most, job.at_most_length);
+            const std::int64_t step = j + 1 < s.row_end ? 1 : next_row - j;
+            if (step == 1)
+                for (decimal_counter& c : index) counter_increment(c);
+            else
+                for (decimal_counter& c : index) counter_add(c, static_cast<std::uint64_t>(step));
+        }
+    } else {
+        const std::int64_t lo = s.cell_first, hi = s.cell_end;
+        for (std::int64_t j = s.row_first + 1; j <= s.row_end; ++j) {
+            if (lo < n)
+                write_item_terms(w, run, positive_one, 4, n, m, j, lo + 1, std::min(hi, n) + 1);
+            if (lo <= n && n < hi) run_constraint_end(w, run, job.at_least, job.at_least_length);
+            const std::int64_t first = std::max(lo, n + 1), end = std::min(hi, 2 * n + 1);
+            if (first < end) write_item_terms(w, run, negative_one, 5, n, m, j, first - n, end - n);
+            if (hi == 2 * n + 2) run_constraint_end(w, run, job.at_most, job.at_most_length);
+        }
+    }
+    end_run(w, run);
+}
+
+// Thread `thread`'s pieces of a family: every job.threads-th from its own
+// number on. With an order, each goes out in its turn.
+void write_pieces(const family_job& job, int thread, opb_writer& w,
+                  std::vector<decimal_counter>& counters) {
+    for (std::int64_t k = thread; k < job.plan.count; k += job.threads) {
+        const piece_span s = piece_at(job.plan, k);
+        w.piece = k;
+        if (job.assignment) {
+            const std::int64_t next = k + job.threads;
+            const std::int64_t next_row =
+                next < job.plan.count ? piece_at(job.plan, next).row_first : s.row_end;
+            write_assignment_piece(w, job, s, counters, k == thread, next_row);
+        } else {
+            write_resource_piece(w, job, s);
+        }
+        if (w.order) end_piece(w);
+    }
+}
+
+// A family's pieces, by two threads where memory has them and the family has
+// pieces for both, else by the caller's alone. The caller's writer may hold
+// text already; it goes out first, with the first piece.
+void write_family(opb_writer& w, model_memory& memory, family_job& job) {
+    job.threads = memory.threads > 1 && job.plan.count > 1 ? max_writer_threads : 1;
+    if (job.threads == 1) {
+        write_pieces(job, 0, w, memory.counters);
+        return;
+    }
+    piece_order order;
+    order.out = &w.out;
+    w.order = &order;
+    opb_writer& helper = memory.helper;
+    helper.order = &order;
+    helper.constraint_count = 0;
+    std::thread second;
+    try {
+        second = std::thread(write_pieces, std::cref(job), 1, std::ref(helper),
+                             std::ref(memory.helper_counters));
+    } catch (const std::system_error&) {
+        job.threads = 1; // no thread to be had: the caller's writes every piece
+    }
+    write_pieces(job, 0, w, memory.counters);
+    if (second.joinable()) second.join();
+    w.order = nullptr;
+    helper.order = nullptr;
+    w.constraint_count += helper.constraint_count;
+}
+
+// One resource's per-bin constraints. prefixes, when not null, has room for
+// the demands' packed prefixes, which are packed here.
+void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
+                                const weight_list& demand, model_memory& memory) {
+    family_job job{};
+    job.assignment = false;
+    job.plan = plan_pieces(inst.bin_count, inst.item_count + 1, memory.piece_cells, true);
+    job.inst = &inst;
+    job.capacity = &capacity;
+    job.demand = &demand;
+    job.end_length = format_constraint_end(job.end, demand.total);
+    if (memory.prefixes) {
+        pack_prefixes(demand, memory.prefixes.get(), memory.prefix_starts.data(),
+                      memory.piece_cells);
+        job.prefixes = memory.prefixes.get();
+        job.prefix_starts = memory.prefix_starts.data();
+    }
+    write_family(w, memory, job);
 }
 
 // Per resource: sum over i of capacity[i] bin_var(i) >= total.
@@ -102,46 +317,40 @@ void write_coverage_constraint(opb_writer& w, const instance& inst, const weight
     end_constraint(w, demand.total);
 }
 
-// The prefixes of the terms with coefficient 1, padded for a fixed-size copy.
-const char positive_one[prefix_copy_chars] = "+1 x";
-const char negative_one[prefix_copy_chars] = "+1 ~x";
-
-// Item j's terms over bins 1 to n, whose indices n + (i-1)m + j step by m.
-void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
-                      std::int64_t n, std::int64_t m, std::int64_t j) {
-    stepped_decimal index;
-    stepped_set(index, static_cast<std::uint64_t>(assign_var(n, m, 1, j)),
-                static_cast<std::uint64_t>(m));
-    for (std::int64_t i = 1; i <= n; ++i) {
-        if (i > 1) stepped_advance(index);
-        run_room(w, run);
-        std::memcpy(run.pos, prefix, prefix_copy_chars);
-        run.pos += prefix_length;
-        run.pos += stepped_copy(run.pos, index);
-    }
-}
-
-// The same terms from one counter per bin, each stepped by one from item to
-// item: faster while the counters are few enough to stay in cache, and far
-// larger than the instance when the bins are many.
-void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
-                      const std::vector<decimal_counter>& index) {
-    for (const decimal_counter& c : index) {
-        run_room(w, run);
-        run_term(run, prefix, prefix_length, c);
-    }
-}
-
 } // namespace
 
-void prepare_model(const instance& inst, model_memory& memory) {
+void prepare_model(const instance& inst, model_memory& memory, opb_writer& w, int threads,
+                   std::int64_t piece_cells) {
+    const std::int64_t n = inst.bin_count, m = inst.item_count;
+    memory.threads = threads > 1 ? max_writer_threads : 1;
+    memory.piece_cells = std::max<std::int64_t>(1, piece_cells);
     // The prefixes pay when bins share them; one bin's are formatted as its
     // terms are written, which needs no memory.
-    if (inst.bin_count > 1)
+    if (n > 1) {
         memory.prefixes.reset(static_cast<char*>(
             allocate_large(std::max(packed_size(inst.demand1), packed_size(inst.demand2)))));
-    if (inst.bin_count <= max_counted_bins)
-        memory.counters.resize(static_cast<std::size_t>(inst.bin_count));
+        memory.prefix_starts.resize(static_cast<std::size_t>(m / memory.piece_cells + 1));
+    }
+    const bool counted = n <= max_counted_bins;
+    if (counted) memory.counters.resize(static_cast<std::size_t>(n));
+    if (memory.threads > 1) {
+        open_writer(memory.helper, -1);
+        // Both threads' buffers hold a piece whole.
+        if (w.out.buffer.size() < memory.helper.out.buffer.size())
+            w.out.buffer.resize(memory.helper.out.buffer.size());
+        if (counted) memory.helper_counters.resize(static_cast<std::size_t>(n));
+    }
+}
+
+void prepare_model(const instance& inst, model_memory& memory, opb_writer& w) {
+    // A second thread pays for itself on a model of many pieces, unless the
+    // model goes to another process: that process then needs the other
+    // processor, and a pipe takes text no faster than one thread formats it
+    // (two threads made a run through a pipe into cat up to 1.4 times slower).
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
+    const bool large = variables >= 4 * default_piece_cells;
+    const bool two = large && usable_cores() > 1 && !feeds_a_process(w.out);
+    prepare_model(inst, memory, w, two ? max_writer_threads : 1, default_piece_cells);
 }
 
 void write_objective(opb_writer& w, const instance& inst) {
@@ -164,35 +373,21 @@ void write_coverage_constraints(opb_writer& w, const instance& inst) {
 }
 
 void write_bin_capacity_constraints(opb_writer& w, const instance& inst, model_memory& memory) {
-    write_resource_constraints(w, inst, inst.capacity1, inst.demand1, memory.prefixes.get());
-    write_resource_constraints(w, inst, inst.capacity2, inst.demand2, memory.prefixes.get());
+    write_resource_constraints(w, inst, inst.capacity1, inst.demand1, memory);
+    write_resource_constraints(w, inst, inst.capacity2, inst.demand2, memory);
 }
 
 void write_assignment_constraints(opb_writer& w, const instance& inst, model_memory& memory) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    char at_least[max_end_chars] = {}, at_most[max_end_chars] = {};
-    const std::size_t at_least_length = format_constraint_end(at_least, 1);
-    const std::size_t at_most_length = format_constraint_end(at_most, n - 1);
-    // Counters where they were taken, else indices stepped by m.
-    std::vector<decimal_counter>& index = memory.counters;
-    const bool counted = static_cast<std::int64_t>(index.size()) == n;
-    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(index.size()); ++i)
-        counter_set(index[i - 1], static_cast<std::uint64_t>(assign_var(n, m, i, 1)));
-    term_run run = begin_run(w);
-    for (std::int64_t j = 1; j <= m; ++j) {
-        if (counted)
-            write_item_terms(w, run, positive_one, 4, index);
-        else
-            write_item_terms(w, run, positive_one, 4, n, m, j);
-        run_constraint_end(w, run, at_least, at_least_length);
-        if (counted)
-            write_item_terms(w, run, negative_one, 5, index);
-        else
-            write_item_terms(w, run, negative_one, 5, n, m, j);
-        run_constraint_end(w, run, at_most, at_most_length);
-        for (decimal_counter& c : index) counter_increment(c);
-    }
-    end_run(w, run);
+    family_job job{};
+    job.assignment = true;
+    job.counted = static_cast<std::int64_t>(memory.counters.size()) == n;
+    // Counters serve whole rows only.
+    job.plan = plan_pieces(m, 2 * n + 2, memory.piece_cells, !job.counted);
+    job.inst = &inst;
+    job.at_least_length = format_constraint_end(job.at_least, 1);
+    job.at_most_length = format_constraint_end(job.at_most, n - 1);
+    write_family(w, memory, job);
 }
 
 void write_model(opb_writer& w, const instance& inst, model_memory& memory, std::int64_t variables,

@@ -11,23 +11,41 @@
 #include "numbering.hpp"
 #include "opb_writer.hpp"
 
+// The bulk of the model, the per-bin and the assignment constraints, is cut
+// into pieces of about piece_cells terms each, which `threads` threads format
+// side by side into buffers of their own and hand on in order.
+constexpr std::int64_t default_piece_cells = 32768;
+constexpr int max_writer_threads = 2;
+
 // What writing the model takes besides the instance and the writer's buffer,
 // all of it taken before anything is written, so that running out of memory
 // never leaves a partial model.
 struct model_memory {
     // The demands' term prefixes, packed, for more than one bin: both
-    // resources' pass through one buffer, sized for the larger.
+    // resources' pass through one buffer, sized for the larger; and where
+    // every piece_cells-th prefix starts in it, for pieces that cut a bin's
+    // line.
     std::unique_ptr<char[], free_release> prefixes;
+    std::vector<std::size_t> prefix_starts;
     // One index counter per bin for the assignment constraints, for up to
-    // max_counted_bins bins.
-    std::vector<decimal_counter> counters;
+    // max_counted_bins bins, and as many for the second thread.
+    std::vector<decimal_counter> counters, helper_counters;
+    // The second thread's writer.
+    opb_writer helper;
+    int threads = 1; // 1 or max_writer_threads
+    std::int64_t piece_cells = default_piece_cells;
 };
 
 constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
 
-// Takes the memory for inst's model; throws std::bad_alloc when there is
-// none.
-void prepare_model(const instance& inst, model_memory& memory);
+// Takes the memory for inst's model, written by w, and settles how many
+// threads write it: more than one where the machine has the cores and the
+// model is large enough to pay for them. Throws std::bad_alloc when there is
+// no memory.
+void prepare_model(const instance& inst, model_memory& memory, opb_writer& w);
+// The same with the threads and the piece size given, which are kept.
+void prepare_model(const instance& inst, model_memory& memory, opb_writer& w, int threads,
+                   std::int64_t piece_cells);
 
 // min: the number of bins used.
 void write_objective(opb_writer& w, const instance& inst);

@@ -69,3 +69,22 @@ void counter_set(decimal_counter& c, std::uint64_t value) {
     fill_digits(c.digits + c.first, length, value);
     c.units = static_cast<int>(value % 10);
 }
+
+void counter_add(decimal_counter& c, std::uint64_t d) {
+    std::uint64_t carry = d / 10;
+    c.units += static_cast<int>(d % 10);
+    if (c.units >= 10) {
+        c.units -= 10;
+        ++carry;
+    }
+    for (int i = decimal_counter::width - 2; carry != 0; --i) {
+        std::uint64_t digit = static_cast<std::uint64_t>(c.digits[i] - '0') + carry % 10;
+        carry /= 10;
+        if (digit >= 10) {
+            digit -= 10;
+            ++carry;
+        }
+        c.digits[i] = static_cast<char>('0' + digit);
+        if (i < c.first) c.first = i;
+    }
+}

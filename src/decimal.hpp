@@ -102,6 +102,9 @@ inline void counter_increment(decimal_counter& c) {
     if (i < c.first) c.first = i;
 }
 
+// Adds d, which is at least 1, with the same care for the stale digit.
+void counter_add(decimal_counter& c, std::uint64_t d);
+
 // Copies the counter's text and a blank to out, which must have room for
 // copy_chars bytes; returns the length of the text and the blank.
 inline std::size_t counter_copy(char* out, const decimal_counter& c) {

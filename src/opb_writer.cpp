@@ -14,14 +14,40 @@ std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t con
     return static_cast<std::size_t>(p - out);
 }
 
+namespace {
+
+void start_writer(opb_writer& w) {
+    w.constraint_count = 0;
+    w.order = nullptr;
+    w.piece = 0;
+    w.holding = false;
+}
+
+} // namespace
+
 void open_writer(opb_writer& w, int fd) {
     open_sink(w.out, fd);
-    w.constraint_count = 0;
+    start_writer(w);
 }
 
 void open_writer(opb_writer& w, std::string* text) {
     open_sink(w.out, text);
-    w.constraint_count = 0;
+    start_writer(w);
+}
+
+void hand_on(opb_writer& w) {
+    if (!w.holding) {
+        take_turn(*w.order, w.piece);
+        w.holding = true;
+    }
+    deliver(*w.order->out, w.out.buffer.data(), w.out.used);
+    w.out.used = 0;
+}
+
+void end_piece(opb_writer& w) {
+    hand_on(w);
+    w.holding = false;
+    pass_turn(*w.order);
 }
 
 std::size_t term_prefix_length(std::int64_t coefficient, bool negated) {

@@ -10,15 +10,22 @@
 
 #include "byte_sink.hpp"
 #include "decimal.hpp"
+#include "piece_order.hpp"
 
 // "* #variable= V #constraint= C\n" at out; returns its length.
 constexpr std::size_t max_size_line_chars = 64;
 std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints);
 
 // The model's output and the number of constraints ended in it.
+//
+// A writer may also format one piece at a time of a text that several write
+// side by side: its buffer then goes out through order, in piece's turn.
 struct opb_writer {
     byte_sink out;
     std::int64_t constraint_count;
+    piece_order* order; // null when the writer's text goes out as it comes
+    std::int64_t piece; // the piece being formatted, with an order
+    bool holding;       // whether piece has the turn
 };
 
 // Room that one term, or one end of a constraint, needs at most.
@@ -27,10 +34,19 @@ static_assert(16 * max_term_chars <= min_sink_buffer_size, "a buffer holds many 
 
 void open_writer(opb_writer& w, int fd);
 void open_writer(opb_writer& w, std::string* text);
+// With an order: waits for the piece's turn, keeps it, and hands the
+// buffered text to the order's output.
+void hand_on(opb_writer& w);
+// With an order: the piece is done; its text goes out, and the turn passes.
+void end_piece(opb_writer& w);
+
 // Hands the buffered text on. After a failed write, output is dropped and
-// w.out.error keeps the first failure.
+// the output's error keeps the first failure.
 inline void flush_writer(opb_writer& w) {
-    flush_sink(w.out);
+    if (w.order)
+        hand_on(w);
+    else
+        flush_sink(w.out);
 }
 // Flushes and closes the descriptor; false if any write or the close failed.
 inline bool close_writer(opb_writer& w) {

@@ -44,7 +44,7 @@ int run() {
     opb_writer w;
     open_writer(w, STDOUT_FILENO);
     model_memory memory;
-    prepare_model(inst, memory);
+    prepare_model(inst, memory, w);
 
     // 4. The size line on standard error, before any output.
     char size_line[max_size_line_chars];

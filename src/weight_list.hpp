@@ -112,6 +112,14 @@ inline weight_cursor first_weight(const weight_list& list) {
     return {&list, 0, 0, list.size < first_block_values ? list.size : first_block_values};
 }
 
+// A cursor whose next value is the one at 0-based index, at most list.size.
+inline weight_cursor weight_cursor_at(const weight_list& list, std::int64_t index) {
+    const std::uint64_t q = (static_cast<std::uint64_t>(index) >> first_block_shift) + 1;
+    const std::size_t k = static_cast<std::size_t>(63 - __builtin_clzll(q));
+    const std::int64_t start = block_start(k), capacity = first_block_values << k;
+    return {&list, k, index - start, list.size - start < capacity ? list.size - start : capacity};
+}
+
 // The next value; there must be one.
 inline std::int64_t next_weight(weight_cursor& c) {
     if (c.offset == c.block_end) {

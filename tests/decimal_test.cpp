@@ -85,6 +85,27 @@ TEST(decimal, counter_rolls_over_every_digit_count) {
     }
 }
 
+TEST(decimal, counter_adds_across_carries) {
+    const std::uint64_t starts[] = {0, 5, 9, 95, 999, 12345, 99999990ull, 9223372036854775000ull};
+    const std::uint64_t steps[] = {1, 2, 9, 10, 11, 100, 991, 8192, 99999, 1000000007ull};
+    for (std::uint64_t start : starts)
+        for (std::uint64_t step : steps) {
+            SCOPED_TRACE(std::to_string(start) + " + " + std::to_string(step) + " twice");
+            decimal_counter c;
+            counter_set(c, start);
+            counter_increment(c); // the units digit apart from the array, as it runs
+            for (std::uint64_t v = start + 1 + step; v <= start + 1 + 2 * step; v += step) {
+                counter_add(c, step);
+                char text[decimal_counter::copy_chars];
+                ASSERT_EQ(std::string(text, counter_copy(text, c)), std::to_string(v) + " ");
+            }
+            counter_increment(c);
+            char text[decimal_counter::copy_chars];
+            EXPECT_EQ(std::string(text, counter_copy(text, c)),
+                      std::to_string(start + 2 + 2 * step) + " ");
+        }
+}
+
 TEST(decimal, stepped_value_follows_its_step) {
     const struct {
         std::uint64_t start, step;

@@ -87,7 +87,10 @@ TEST(property, generated_instances_match_the_derived_model) {
                                // as they are written
                                "1 30000 6",
                                // more bins than keep counters of their own
-                               "20000 3 5"};
+                               "20000 3 5",
+                               // large enough for two threads, when there are two
+                               // processors: bins' lines cut into pieces
+                               "2 70000 8"};
     for (const char* args : arguments) {
         SCOPED_TRACE(args);
         int status = 0;

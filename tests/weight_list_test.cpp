@@ -75,6 +75,18 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
             EXPECT_EQ(weight_vector(*list), values);
             EXPECT_EQ(list->bits, c.bits);
             EXPECT_TRUE(list->total == total);
+            // A cursor started anywhere, at the ends of blocks above all,
+            // reads on from there.
+            std::vector<std::int64_t> starts = {0, c.count};
+            for (std::int64_t s = b; s <= c.count; s = 2 * s + b)
+                starts.insert(starts.end(), {s - 1, s, s + 1});
+            starts.push_back(static_cast<std::int64_t>(random() % (c.count + 1)));
+            for (std::int64_t s : starts) {
+                if (s > c.count) continue;
+                weight_cursor cursor = weight_cursor_at(*list, s);
+                for (std::int64_t k = s; k < c.count; ++k)
+                    ASSERT_EQ(next_weight(cursor), values[k]) << "from " << s << ", index " << k;
+            }
         }
     }
 }
