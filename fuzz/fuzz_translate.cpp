@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opb_writer pw;
     open_writer(pw, &pieces);
     model_memory piece_memory;
-    prepare_model(inst, piece_memory, pw, 2, 1 + static_cast<std::int64_t>(size % 8));
+    prepare_model(inst, piece_memory, 2, 1 + static_cast<std::int64_t>(size % 8));
     write_model(pw, inst, piece_memory, variables, constraints);
     if (!close_writer(pw) || pieces != out || pw.constraint_count != constraints) __builtin_trap();
     return 0;

@@ -32,7 +32,9 @@ std::size_t write_size(int fd) {
 void open_sink(byte_sink& s, int fd) {
     s.fd = fd;
     s.text = nullptr;
-    s.buffer.resize(write_size(fd));
+    s.storage.resize(write_size(fd));
+    s.buffer = s.storage.data();
+    s.size = s.storage.size();
     s.used = 0;
     s.error = 0;
 }
@@ -40,7 +42,22 @@ void open_sink(byte_sink& s, int fd) {
 void open_sink(byte_sink& s, std::string* text) {
     open_sink(s, -1);
     s.text = text;
-    s.buffer.resize(pipe_buffer_size); // text in memory needs no large writes
+    s.storage.resize(pipe_buffer_size); // text in memory needs no large writes
+    s.buffer = s.storage.data();
+    s.size = s.storage.size();
+}
+
+void lend_half(byte_sink& s, byte_sink& to) {
+    s.size /= 2;
+    to.buffer = s.buffer + s.size;
+    to.size = s.size;
+    to.used = 0;
+}
+
+void take_back(byte_sink& s, byte_sink& to) {
+    s.size += to.size;
+    to.buffer = nullptr;
+    to.size = 0;
 }
 
 bool feeds_a_process(const byte_sink& s) {
@@ -52,7 +69,7 @@ bool feeds_a_process(const byte_sink& s) {
 void flush_sink(byte_sink& s) {
     const std::size_t used = s.used;
     s.used = 0;
-    deliver(s, s.buffer.data(), used);
+    deliver(s, s.buffer, used);
 }
 
 void deliver(byte_sink& s, const char* bytes, std::size_t length) {
@@ -82,9 +99,9 @@ bool close_sink(byte_sink& s) {
 
 void put_bytes(byte_sink& s, const char* bytes, std::size_t length) {
     while (length > 0) {
-        if (s.used == s.buffer.size()) flush_sink(s);
-        const std::size_t part = std::min(length, s.buffer.size() - s.used);
-        std::memcpy(s.buffer.data() + s.used, bytes, part);
+        if (s.used == s.size) flush_sink(s);
+        const std::size_t part = std::min(length, s.size - s.used);
+        std::memcpy(s.buffer + s.used, bytes, part);
         s.used += part;
         bytes += part;
         length -= part;

@@ -9,11 +9,13 @@
 #include <vector>
 
 struct byte_sink {
-    int fd;                   // where full buffers go, unless text is set
-    std::string* text;        // when not null, output is appended here instead
-    std::vector<char> buffer; // its size is how much goes to one write
-    std::size_t used;
-    int error; // errno of the first failed write or close; 0 if none
+    int fd = -1;                 // where full buffers go, unless text is set
+    std::string* text = nullptr; // when not null, output is appended here instead
+    std::vector<char> storage;   // the buffer's memory, unless it is lent by another sink
+    char* buffer = nullptr;      // where bytes gather
+    std::size_t size = 0;        // how many fit: how much goes to one write
+    std::size_t used = 0;
+    int error = 0; // errno of the first failed write or close; 0 if none
 };
 
 constexpr std::size_t sink_buffer_size = 1 << 20;
@@ -24,6 +26,12 @@ constexpr std::size_t min_sink_buffer_size = 4096;
 
 void open_sink(byte_sink& s, int fd);
 void open_sink(byte_sink& s, std::string* text);
+// Lends the upper half of s's buffer to to, which has no buffer of its own
+// and must not outlive s; s keeps the lower half, which must hold what it has
+// gathered, until take_back.
+void lend_half(byte_sink& s, byte_sink& to);
+void take_back(byte_sink& s, byte_sink& to);
+
 // Whether s's bytes go to a pipe or a socket, whose reader is another process
 // that takes them at its own pace, on a processor of its own.
 bool feeds_a_process(const byte_sink& s);

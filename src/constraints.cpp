@@ -265,10 +265,14 @@ void write_family(opb_writer& w, model_memory& memory, family_job& job) {
         write_pieces(job, 0, w, memory.counters);
         return;
     }
+    // Each thread formats into one half of the caller's buffer, whose text so
+    // far must fit the lower half.
+    if (w.out.used > w.out.size / 2) flush_writer(w);
+    opb_writer& helper = memory.helper;
+    lend_half(w.out, helper.out);
     piece_order order;
     order.out = &w.out;
     w.order = &order;
-    opb_writer& helper = memory.helper;
     helper.order = &order;
     helper.constraint_count = 0;
     std::thread second;
@@ -280,6 +284,7 @@ void write_family(opb_writer& w, model_memory& memory, family_job& job) {
     }
     write_pieces(job, 0, w, memory.counters);
     if (second.joinable()) second.join();
+    take_back(w.out, helper.out);
     w.order = nullptr;
     helper.order = nullptr;
     w.constraint_count += helper.constraint_count;
@@ -319,7 +324,7 @@ void write_coverage_constraint(opb_writer& w, const instance& inst, const weight
 
 } // namespace
 
-void prepare_model(const instance& inst, model_memory& memory, opb_writer& w, int threads,
+void prepare_model(const instance& inst, model_memory& memory, int threads,
                    std::int64_t piece_cells) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     memory.threads = threads > 1 ? max_writer_threads : 1;
@@ -333,13 +338,7 @@ void prepare_model(const instance& inst, model_memory& memory, opb_writer& w, in
     }
     const bool counted = n <= max_counted_bins;
     if (counted) memory.counters.resize(static_cast<std::size_t>(n));
-    if (memory.threads > 1) {
-        open_writer(memory.helper, -1);
-        // Both threads' buffers hold a piece whole.
-        if (w.out.buffer.size() < memory.helper.out.buffer.size())
-            w.out.buffer.resize(memory.helper.out.buffer.size());
-        if (counted) memory.helper_counters.resize(static_cast<std::size_t>(n));
-    }
+    if (memory.threads > 1 && counted) memory.helper_counters.resize(static_cast<std::size_t>(n));
 }
 
 void prepare_model(const instance& inst, model_memory& memory, opb_writer& w) {
@@ -350,7 +349,7 @@ void prepare_model(const instance& inst, model_memory& memory, opb_writer& w) {
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
     const bool large = variables >= 4 * default_piece_cells;
     const bool two = large && usable_cores() > 1 && !feeds_a_process(w.out);
-    prepare_model(inst, memory, w, two ? max_writer_threads : 1, default_piece_cells);
+    prepare_model(inst, memory, two ? max_writer_threads : 1, default_piece_cells);
 }
 
 void write_objective(opb_writer& w, const instance& inst) {

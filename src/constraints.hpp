@@ -14,7 +14,7 @@
 // The bulk of the model, the per-bin and the assignment constraints, is cut
 // into pieces of about piece_cells terms each, which `threads` threads format
 // side by side into buffers of their own and hand on in order.
-constexpr std::int64_t default_piece_cells = 32768;
+constexpr std::int64_t default_piece_cells = 16384;
 constexpr int max_writer_threads = 2;
 
 // What writing the model takes besides the instance and the writer's buffer,
@@ -30,7 +30,8 @@ struct model_memory {
     // One index counter per bin for the assignment constraints, for up to
     // max_counted_bins bins, and as many for the second thread.
     std::vector<decimal_counter> counters, helper_counters;
-    // The second thread's writer.
+    // The second thread's writer, which formats into half of the caller's
+    // buffer.
     opb_writer helper;
     int threads = 1; // 1 or max_writer_threads
     std::int64_t piece_cells = default_piece_cells;
@@ -44,7 +45,7 @@ constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
 // no memory.
 void prepare_model(const instance& inst, model_memory& memory, opb_writer& w);
 // The same with the threads and the piece size given, which are kept.
-void prepare_model(const instance& inst, model_memory& memory, opb_writer& w, int threads,
+void prepare_model(const instance& inst, model_memory& memory, int threads,
                    std::int64_t piece_cells);
 
 // min: the number of bins used.

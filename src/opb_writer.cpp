@@ -40,7 +40,7 @@ void hand_on(opb_writer& w) {
         take_turn(*w.order, w.piece);
         w.holding = true;
     }
-    deliver(*w.order->out, w.out.buffer.data(), w.out.used);
+    deliver(*w.order->out, w.out.buffer, w.out.used);
     w.out.used = 0;
 }
 

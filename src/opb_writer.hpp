@@ -22,10 +22,10 @@ std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t con
 // side by side: its buffer then goes out through order, in piece's turn.
 struct opb_writer {
     byte_sink out;
-    std::int64_t constraint_count;
-    piece_order* order; // null when the writer's text goes out as it comes
-    std::int64_t piece; // the piece being formatted, with an order
-    bool holding;       // whether piece has the turn
+    std::int64_t constraint_count = 0;
+    piece_order* order = nullptr; // null when the writer's text goes out as it comes
+    std::int64_t piece = 0;       // the piece being formatted, with an order
+    bool holding = false;         // whether piece has the turn
 };
 
 // Room that one term, or one end of a constraint, needs at most.
@@ -55,8 +55,8 @@ inline bool close_writer(opb_writer& w) {
 
 // A pointer to at least max_term_chars free bytes in the buffer.
 inline char* room(opb_writer& w) {
-    if (w.out.buffer.size() - w.out.used < max_term_chars) flush_writer(w);
-    return w.out.buffer.data() + w.out.used;
+    if (w.out.size - w.out.used < max_term_chars) flush_writer(w);
+    return w.out.buffer + w.out.used;
 }
 
 inline void put_text(opb_writer& w, const char* text, std::size_t length) {
@@ -97,12 +97,12 @@ struct term_run {
 };
 
 inline term_run begin_run(opb_writer& w) {
-    char* base = w.out.buffer.data();
-    return {base + w.out.used, base + w.out.buffer.size() - max_term_chars};
+    char* base = w.out.buffer;
+    return {base + w.out.used, base + w.out.size - max_term_chars};
 }
 
 inline void end_run(opb_writer& w, const term_run& r) {
-    w.out.used = static_cast<std::size_t>(r.pos - w.out.buffer.data());
+    w.out.used = static_cast<std::size_t>(r.pos - w.out.buffer);
 }
 
 // Makes room for one more term.

@@ -22,7 +22,7 @@ written write_whole(const instance& inst, int threads, std::int64_t piece_cells)
     opb_writer w;
     open_writer(w, &out.text);
     model_memory memory;
-    prepare_model(inst, memory, w, threads, piece_cells);
+    prepare_model(inst, memory, threads, piece_cells);
     write_model(w, inst, memory, variable_count(inst.bin_count, inst.item_count),
                 declared_constraint_count(inst.bin_count, inst.item_count));
     EXPECT_TRUE(close_writer(w));
