@@ -190,10 +190,10 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
 // from item to item: faster while the counters are few enough to stay in
 // cache, and far larger than the instance when the bins are many.
 void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
-                      const std::vector<decimal_counter>& index) {
-    for (const decimal_counter& c : index) {
+                      const std::vector<thread_counter>& index) {
+    for (const thread_counter& t : index) {
         run_room(w, run);
-        run_term(run, prefix, prefix_length, c);
+        run_term(run, prefix, prefix_length, t.c);
     }
 }
 
@@ -203,14 +203,14 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
 // thread's first piece, and after a piece's last row they step on to the
 // first row of the thread's next piece, next_row.
 void write_assignment_piece(opb_writer& w, const family_job& job, const piece_span& s,
-                            std::vector<decimal_counter>& index, bool first_piece,
+                            std::vector<thread_counter>& index, bool first_piece,
                             std::int64_t next_row) {
     const std::int64_t n = job.inst->bin_count, m = job.inst->item_count;
     term_run run = begin_run(w);
     if (job.counted) {
         if (first_piece)
             for (std::int64_t i = 0; i < n; ++i)
-                counter_set(index[static_cast<std::size_t>(i)],
+                counter_set(index[static_cast<std::size_t>(i)].c,
                             static_cast<std::uint64_t>(assign_var(n, m, i + 1, s.row_first + 1)));
         for (std::int64_t j = s.row_first; j < s.row_end; ++j) {
             write_item_terms(w, run, positive_one, 4, index);
@@ -219,9 +219,9 @@ void write_assignment_piece(opb_writer& w, const family_job& job, const piece_sp
             run_constraint_end(w, run, job.at_most, job.at_most_length);
             const std::int64_t step = j + 1 < s.row_end ? 1 : next_row - j;
             if (step == 1)
-                for (decimal_counter& c : index) counter_increment(c);
+                for (thread_counter& t : index) counter_increment(t.c);
             else
-                for (decimal_counter& c : index) counter_add(c, static_cast<std::uint64_t>(step));
+                for (thread_counter& t : index) counter_add(t.c, static_cast<std::uint64_t>(step));
         }
     } else {
         const std::int64_t lo = s.cell_first, hi = s.cell_end;
@@ -240,7 +240,7 @@ void write_assignment_piece(opb_writer& w, const family_job& job, const piece_sp
 // Thread `thread`'s pieces of a family: every job.threads-th from its own
 // number on. With an order, each goes out in its turn.
 void write_pieces(const family_job& job, int thread, opb_writer& w,
-                  std::vector<decimal_counter>& counters) {
+                  std::vector<thread_counter>& counters) {
     for (std::int64_t k = thread; k < job.plan.count; k += job.threads) {
         const piece_span s = piece_at(job.plan, k);
         w.piece = k;
@@ -277,8 +277,10 @@ void write_family(opb_writer& w, model_memory& memory, family_job& job) {
     helper.constraint_count = 0;
     std::thread second;
     try {
-        second = std::thread(write_pieces, std::cref(job), 1, std::ref(helper),
-                             std::ref(memory.helper_counters));
+        // The second thread reads a copy of the job, far from the first's
+        // stack.
+        second =
+            std::thread(write_pieces, job, 1, std::ref(helper), std::ref(memory.helper_counters));
     } catch (const std::system_error&) {
         job.threads = 1; // no thread to be had: the caller's writes every piece
     }

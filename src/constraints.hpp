@@ -11,6 +11,11 @@
 #include "numbering.hpp"
 #include "opb_writer.hpp"
 
+// A counter alone in a line of the cache.
+struct alignas(cache_line_bytes) thread_counter {
+    decimal_counter c;
+};
+
 // The bulk of the model, the per-bin and the assignment constraints, is cut
 // into pieces of about piece_cells terms each, which `threads` threads format
 // side by side into buffers of their own and hand on in order.
@@ -28,8 +33,11 @@ struct model_memory {
     std::unique_ptr<char[], free_release> prefixes;
     std::vector<std::size_t> prefix_starts;
     // One index counter per bin for the assignment constraints, for up to
-    // max_counted_bins bins, and as many for the second thread.
-    std::vector<decimal_counter> counters, helper_counters;
+    // max_counted_bins bins, and as many for the second thread. Each is a
+    // line of the cache of its own, so that no two threads' counters share
+    // one: a thread's steps would otherwise take the line from the other
+    // (that made two threads slower than one on few bins).
+    std::vector<thread_counter> counters, helper_counters;
     // The second thread's writer, which formats into half of the caller's
     // buffer.
     opb_writer helper;
@@ -37,7 +45,7 @@ struct model_memory {
     std::int64_t piece_cells = default_piece_cells;
 };
 
-constexpr std::int64_t max_counted_bins = 16384; // 56 bytes each
+constexpr std::int64_t max_counted_bins = 16384; // 64 bytes each
 
 // Takes the memory for inst's model, written by w, and settles how many
 // threads write it: more than one where the machine has the cores and the

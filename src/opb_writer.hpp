@@ -20,7 +20,10 @@ std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t con
 //
 // A writer may also format one piece at a time of a text that several write
 // side by side: its buffer then goes out through order, in piece's turn.
-struct opb_writer {
+// Two threads' writers never share a line of the cache, as each counts its
+// constraints as it goes.
+constexpr std::size_t cache_line_bytes = 64;
+struct alignas(cache_line_bytes) opb_writer {
     byte_sink out;
     std::int64_t constraint_count = 0;
     piece_order* order = nullptr; // null when the writer's text goes out as it comes
