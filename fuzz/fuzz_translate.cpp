@@ -59,12 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcmp(out.data() + out.size() - length, line, length) != 0)
         __builtin_trap();
 
-    // Two threads, in pieces of 1 to 8 cells, write the same bytes.
+    // Two threads, in pieces of 1 to 8 cells, write the same bytes. Starting
+    // threads costs more than reading a small input, so one input in four,
+    // by its length, is written so, which leaves the readers most runs.
+    if (size % 4 != 0) return 0;
     std::string pieces;
     opb_writer pw;
     open_writer(pw, &pieces);
     model_memory piece_memory;
-    prepare_model(inst, piece_memory, 2, 1 + static_cast<std::int64_t>(size % 8));
+    prepare_model(inst, piece_memory, 2, 1 + static_cast<std::int64_t>(size / 4 % 8));
     write_model(pw, inst, piece_memory, variables, constraints);
     if (!close_writer(pw) || pieces != out || pw.constraint_count != constraints) __builtin_trap();
     return 0;
