@@ -292,8 +292,8 @@ void write_family(opb_writer& w, model_memory& memory, family_job& job) {
     w.constraint_count += helper.constraint_count;
 }
 
-// One resource's per-bin constraints. prefixes, when not null, has room for
-// the demands' packed prefixes, which are packed here.
+// One resource's per-bin constraints. The demands' prefixes are packed here
+// into memory's buffer when it has one, before any piece is written.
 void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
                                 const weight_list& demand, model_memory& memory) {
     family_job job{};

@@ -18,7 +18,8 @@ struct alignas(cache_line_bytes) thread_counter {
 
 // The bulk of the model, the per-bin and the assignment constraints, is cut
 // into pieces of about piece_cells terms each, which `threads` threads format
-// side by side into buffers of their own and hand on in order.
+// side by side, each into one half of the output buffer, and hand on in
+// order.
 constexpr std::int64_t default_piece_cells = 16384;
 constexpr int max_writer_threads = 2;
 
