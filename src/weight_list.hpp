@@ -89,6 +89,12 @@ inline std::int64_t block_start(std::size_t k) {
     return ((std::int64_t(1) << k) - 1) << first_block_shift;
 }
 
+// The block that holds the value at 0-based index, or would hold it.
+inline std::size_t block_of(std::int64_t index) {
+    const std::uint64_t q = (static_cast<std::uint64_t>(index) >> first_block_shift) + 1;
+    return static_cast<std::size_t>(63 - __builtin_clzll(q));
+}
+
 inline std::int64_t block_value(const weight_block& b, std::int64_t offset) {
     if (offset < b.small) return b.small_values[offset];
     return offset < b.narrow ? b.narrow_values[offset] : b.wide_values[offset];
@@ -96,8 +102,7 @@ inline std::int64_t block_value(const weight_block& b, std::int64_t offset) {
 
 // The value at 0-based index, which must be below list.size.
 inline std::int64_t weight_at(const weight_list& list, std::int64_t index) {
-    const std::uint64_t q = (static_cast<std::uint64_t>(index) >> first_block_shift) + 1;
-    const std::size_t k = static_cast<std::size_t>(63 - __builtin_clzll(q));
+    const std::size_t k = block_of(index);
     return block_value(list.blocks[k], index - block_start(k));
 }
 
@@ -108,16 +113,15 @@ struct weight_cursor {
     std::int64_t offset, block_end; // within the block
 };
 
-inline weight_cursor first_weight(const weight_list& list) {
-    return {&list, 0, 0, list.size < first_block_values ? list.size : first_block_values};
-}
-
 // A cursor whose next value is the one at 0-based index, at most list.size.
 inline weight_cursor weight_cursor_at(const weight_list& list, std::int64_t index) {
-    const std::uint64_t q = (static_cast<std::uint64_t>(index) >> first_block_shift) + 1;
-    const std::size_t k = static_cast<std::size_t>(63 - __builtin_clzll(q));
+    const std::size_t k = block_of(index);
     const std::int64_t start = block_start(k), capacity = first_block_values << k;
     return {&list, k, index - start, list.size - start < capacity ? list.size - start : capacity};
+}
+
+inline weight_cursor first_weight(const weight_list& list) {
+    return weight_cursor_at(list, 0);
 }
 
 // The next value; there must be one.
