@@ -13,6 +13,7 @@ void source_from_fd(byte_source& src, int fd) {
     src.line = 1;
     src.read_error = 0;
     src.chunk = 0;
+    src.offset = 0;
 }
 
 void source_from_memory(byte_source& src, const void* data, std::size_t size) {
@@ -23,6 +24,23 @@ void source_from_memory(byte_source& src, const void* data, std::size_t size) {
     src.line = 1;
     src.read_error = 0;
     src.chunk = 0;
+    src.offset = static_cast<std::int64_t>(size);
+}
+
+void source_jump(byte_source& src, std::int64_t offset, std::int64_t lines) {
+    src.line += lines;
+    if (offset <= src.offset) {
+        src.pos = src.end - (src.offset - offset);
+        return;
+    }
+    src.pos = src.end = src.buffer.data();
+    ++src.chunk; // the bytes before are gone, as after a refill
+    if (src.fd < 0 || src.read_error != 0) return;
+    if (lseek(src.fd, offset, SEEK_SET) < 0) {
+        src.read_error = errno;
+        return;
+    }
+    src.offset = offset;
 }
 
 bool refill(byte_source& src) {
@@ -33,6 +51,7 @@ bool refill(byte_source& src) {
             src.pos = src.buffer.data();
             src.end = src.pos + got;
             ++src.chunk;
+            src.offset += got;
             return true;
         }
         if (got == 0) {

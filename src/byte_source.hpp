@@ -15,6 +15,10 @@ struct byte_source {
     std::int64_t line;   // 1-based line of the next byte
     int read_error;      // errno of a failed read, 0 if none; the source then ends
     std::uint64_t chunk; // how many chunks were read: tells a reader the buffer was refilled
+    // The descriptor's offset just past the last byte read, counted from
+    // where it stood when the source was made, unless set by a reader that
+    // moves it (source_jump).
+    std::int64_t offset;
 };
 
 constexpr std::size_t source_chunk_size = 64 * 1024;
@@ -24,6 +28,17 @@ void source_from_memory(byte_source& src, const void* data, std::size_t size);
 
 // Reads the next chunk; false at the end of input or on a read error.
 bool refill(byte_source& src);
+
+// Where p, a position in the buffer, lies in the file, by src.offset.
+inline std::int64_t offset_of(const byte_source& src, const unsigned char* p) {
+    return src.offset - (src.end - p);
+}
+
+// Moves the source on to the byte at offset, at or after the next byte, with
+// lines more line feeds passed over: within the buffer, or else by moving the
+// descriptor's offset, which must be seekable. A failure to move it is a read
+// error.
+void source_jump(byte_source& src, std::int64_t offset, std::int64_t lines);
 
 // The next byte without consuming it, or -1 at the end of input.
 inline int peek_byte(byte_source& src) {

@@ -1,5 +1,7 @@
 #include "instance.hpp"
 
+#include "entry_window.hpp"
+#include "read_ahead.hpp"
 #include "scan.hpp"
 #include "token_text.hpp"
 
@@ -286,85 +288,29 @@ bool scan_entry(reader& r, std::int64_t& v1, std::int64_t& v2) {
     return true;
 }
 
-// A number that is a whole token: a sign and at most 16 digits; false for
-// anything else.
-inline bool signed_token_number(const unsigned char* p, int length, std::int64_t& value) {
-    const bool negative = *p == '-';
-    const int sign = negative || *p == '+';
-    const int digits = length - sign;
-    if (digits < 1 || digits > 16) return false;
-    std::uint64_t magnitude;
-    if (!parse_digits_16(p + sign, digits, magnitude)) return false;
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    return true;
-}
-
-// The same, with plain digits, at most 8 of them, the usual case, tried first.
-inline bool token_number(const unsigned char* p, int length, std::int64_t& value) {
-    std::uint64_t magnitude;
-    if (length <= 8 && parse_digits_8(p, length, magnitude)) {
-        value = static_cast<std::int64_t>(magnitude);
-        return true;
-    }
-    return signed_token_number(p, length, value);
-}
-
 // Whole entries, a window of bytes at a time, as many as the buffer holds
-// with a window's room after them, and at most `most`: each a name and two
-// numbers, every token between white space and all three within the window.
-// The tokens' starts (a byte that is not white space after one that is) and
-// ends (white space after a byte that is not) are bit masks of the window,
-// taken three at a time; the window moves on when fewer than three ends are
-// left in it. Stops at anything else, which the entry-by-entry paths decide.
+// with a window's room after them, at most `most`, and each ending at or
+// before stop: each a name and two numbers, every token between white space
+// and all three within the window. The window moves on past the entries it
+// read. Stops at anything else, which the entry-by-entry paths decide.
 // Returns how many entries it read.
-std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
-                          weight_list& values2) {
+std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1, weight_list& values2,
+                          const unsigned char* stop) {
     byte_source& src = r.src;
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     std::int64_t lines = 0, read = 0;
-    constexpr int window_entries = scan_window / 6; // "a 1 1" and a blank each
     while (read < most && end - base >= scan_window + 16) {
-        const byte_masks m = scan_masks(base);
-        const std::uint64_t text = ~m.white;
-        // base[0] is white space, or the first byte of a token.
-        std::uint64_t starts = text & ~(text << 1), ends = m.white & (text << 1);
-        const int limit = static_cast<int>(std::min<std::int64_t>(most - read, window_entries));
         // The window's values, moved to the lists together.
         std::int64_t v1[window_entries], v2[window_entries];
-        int done = 0, at = 0; // at: where the next entry starts, within the window
-        bool undecided = false;
-        while (done < limit) {
-            const std::uint64_t ends1 = ends & (ends - 1), ends2 = ends1 & (ends1 - 1);
-            if (ends2 == 0) break; // not three tokens ended here
-            const std::uint64_t starts1 = starts & (starts - 1), starts2 = starts1 & (starts1 - 1);
-            const std::ptrdiff_t first = __builtin_ctzll(starts1),
-                                 second = __builtin_ctzll(starts2);
-            const std::ptrdiff_t first_end = __builtin_ctzll(ends1);
-            const std::ptrdiff_t second_end = __builtin_ctzll(ends2);
-            const int first_length = static_cast<int>(first_end - first);
-            const int second_length = static_cast<int>(second_end - second);
-            std::uint64_t a, b;
-            if (parse_digits_4_pair(base + first, first_length, base + second, second_length, a,
-                                    b)) {
-                v1[done] = static_cast<std::int64_t>(a);
-                v2[done] = static_cast<std::int64_t>(b);
-            } else if (!token_number(base + first, first_length, v1[done]) ||
-                       !token_number(base + second, second_length, v2[done])) {
-                undecided = true;
-                break;
-            }
-            ++done;
-            at = static_cast<int>(second_end);
-            starts = starts2 & (starts2 - 1);
-            ends = ends2 & (ends2 - 1);
-        }
-        append_all(values1, v1, done);
-        append_all(values2, v2, done);
-        read += done;
-        lines += bits_set(m.line_feed & ((std::uint64_t(1) << at) - 1));
-        base += at;
-        if (undecided || at == 0) break; // at 0: an entry longer than the window
+        const int limit = static_cast<int>(std::min<std::int64_t>(most - read, window_entries));
+        const window_read w = read_window(base, limit, stop - base, v1, v2);
+        append_all(values1, v1, w.count);
+        append_all(values2, v2, w.count);
+        read += w.count;
+        lines += w.line_feeds;
+        base += w.at;
+        if (w.undecided || w.at == 0) break; // at 0: an entry longer than the window, or stop
     }
     src.pos = base;
     src.line += lines;
@@ -372,13 +318,64 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1,
     return read;
 }
 
+// Where the window scan must stop, within the buffer: at the read-ahead's
+// bound, or at the buffer's end when the bound lies beyond it.
+const unsigned char* scan_stop(const reader& r, const read_ahead* ahead) {
+    const byte_source& src = r.src;
+    if (!ahead || ahead->bound >= src.offset) return src.end;
+    return src.end - (src.offset - ahead->bound);
+}
+
+// At the start of an entry, with at most `most` entries left in the list:
+// the stretch read ahead whose first entry starts here, taken whole when the
+// list holds all of its entries. Returns how many entries were taken. A
+// stretch that the reader has passed, or that the list ends in, is dropped,
+// and the reader reads its text itself.
+std::int64_t take_ahead(reader& r, read_ahead& a, std::int64_t most, weight_list& values1,
+                        weight_list& values2) {
+    for (;;) {
+        if (next_begin(a) >= a.file_end) return 0;
+        skip_white(r); // where the next entry starts, as the stretch's first entry does
+        const std::int64_t here = offset_of(r.src, r.src.pos);
+        if (here < a.bound) return 0;
+        const ahead_stretch& s = wait_stretch(a);
+        if (s.start >= 0 && here < s.start) {
+            a.bound = s.start;
+            return 0;
+        }
+        if (s.start == here && s.count <= most) {
+            if (s.small) {
+                append_small(values1, s.small1.get(), s.count, s.sum1);
+                append_small(values2, s.small2.get(), s.count, s.sum2);
+            } else {
+                append_all(values1, s.values1.get(), s.count);
+                append_all(values2, s.values2.get(), s.count);
+            }
+            source_jump(r.src, s.stop, s.lines);
+            r.token_line = r.src.line; // numbers hold no line feed
+            const std::int64_t taken = s.count;
+            drop_stretch(a);
+            ++a.used;
+            return taken;
+        }
+        drop_stretch(a);
+    }
+}
+
 // One list: its count, then per entry a name and two numbers.
 bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& values1,
-                  weight_list& values2, std::vector<std::string>* names) {
+                  weight_list& values2, std::vector<std::string>* names, read_ahead* ahead) {
     if (!read_count(r, {list, count_field, 0}, count)) return false;
     for (std::int64_t k = 1; k <= count; ++k) {
         if (!names) {
-            k += scan_entries(r, count - k + 1, values1, values2);
+            for (;;) {
+                k += scan_entries(r, count - k + 1, values1, values2, scan_stop(r, ahead));
+                if (k > count || !ahead) break;
+                const std::int64_t taken = take_ahead(r, *ahead, count - k + 1, values1, values2);
+                if (taken == 0) break;
+                k += taken;
+                if (k > count) break;
+            }
             if (k > count) break;
         }
         std::int64_t v1, v2;
@@ -393,17 +390,44 @@ bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& v
     return true;
 }
 
+bool read_all(reader& r, instance& inst, instance_names* names, read_ahead* ahead) {
+    if (!read_entries(r, bins, inst.bin_count, inst.capacity1, inst.capacity2,
+                      names ? &names->bins : nullptr, ahead))
+        return false;
+    if (!read_entries(r, items, inst.item_count, inst.demand1, inst.demand2,
+                      names ? &names->items : nullptr, ahead))
+        return false;
+    skip_white(r);
+    if (r.src.read_error != 0) return fail(r, "");
+    return true;
+}
+
+bool read_with(byte_source& src, instance& inst, std::string& error, instance_names* names,
+               const ahead_settings& settings, std::int64_t& stretches) {
+    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false};
+    read_ahead ahead;
+    stretches = 0;
+    if (names || !start_ahead(ahead, src, settings)) return read_all(r, inst, names, nullptr);
+    bool read;
+    try {
+        read = read_all(r, inst, nullptr, &ahead);
+    } catch (...) {
+        stop_ahead(ahead);
+        throw;
+    }
+    stop_ahead(ahead);
+    stretches = ahead.used;
+    return read;
+}
+
 } // namespace
 
 bool read_instance(byte_source& src, instance& inst, std::string& error, instance_names* names) {
-    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false};
-    if (!read_entries(r, bins, inst.bin_count, inst.capacity1, inst.capacity2,
-                      names ? &names->bins : nullptr))
-        return false;
-    if (!read_entries(r, items, inst.item_count, inst.demand1, inst.demand2,
-                      names ? &names->items : nullptr))
-        return false;
-    skip_white(r);
-    if (src.read_error != 0) return fail(r, "");
-    return true;
+    std::int64_t stretches;
+    return read_with(src, inst, error, names, machine_ahead(), stretches);
+}
+
+bool read_instance(byte_source& src, instance& inst, std::string& error,
+                   const ahead_settings& settings, std::int64_t& stretches) {
+    return read_with(src, inst, error, nullptr, settings, stretches);
 }

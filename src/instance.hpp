@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "read_ahead.hpp"
 #include "weight_list.hpp"
 
 struct bin_record {
@@ -48,5 +49,11 @@ struct instance_names {
 // null, and skipped otherwise. On malformed input it returns false with a
 // one-line description in error, "line L: expected ..., found ...", or
 // "read error: ..." when reading failed.
+//
+// Without names, a large file is read by two threads where the machine has
+// the processors (read_ahead.hpp). The second form says when, and how many
+// stretches read ahead were taken whole.
 bool read_instance(byte_source& src, instance& inst, std::string& error,
                    instance_names* names = nullptr);
+bool read_instance(byte_source& src, instance& inst, std::string& error,
+                   const ahead_settings& settings, std::int64_t& stretches);

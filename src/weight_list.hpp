@@ -7,8 +7,10 @@
 // in 32.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,27 +64,49 @@ inline void append(weight_list& list, std::int64_t value) {
 }
 
 // Appends values[0] to values[count - 1], as many calls of append would; in
-// one pass over them when all are held in 16 bits and the last block has
-// room for them, which is the usual case.
+// one pass over each block's share of them while all are held in 16 bits,
+// which is the usual case.
 inline void append_all(weight_list& list, const std::int64_t* values, std::int64_t count) {
-    if (count == 0) return;
-    if (list.bits == 16 && list.capacity - list.used >= count) {
+    while (count > 0 && list.bits == 16) {
+        if (list.used == list.capacity) add_block(list);
+        const std::int64_t part = std::min(count, list.capacity - list.used);
         std::int16_t* to = list.blocks.back().small_values.get() + list.used;
         std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
         std::int64_t sum = 0;     // cannot overflow: only kept while every value is small
-        for (std::int64_t k = 0; k < count; ++k) {
+        for (std::int64_t k = 0; k < part; ++k) {
             to[k] = static_cast<std::int16_t>(values[k]); // the room is unused until counted
             beyond |= (static_cast<std::uint64_t>(values[k]) + 0x8000) >> 16;
             sum += values[k];
         }
-        if (beyond == 0) {
-            list.used += count;
-            list.size += count;
-            list.total += sum;
-            return;
-        }
+        if (beyond != 0) break;
+        list.used += part;
+        list.size += part;
+        list.total += sum;
+        values += part;
+        count -= part;
     }
     for (std::int64_t k = 0; k < count; ++k) append(list, values[k]);
+}
+
+// Appends values[0] to values[count - 1], whose sum is sum, as many calls of
+// append would: a block's share at a time while the list holds 16 bits.
+inline void append_small(weight_list& list, const std::int16_t* values, std::int64_t count,
+                         std::int64_t sum) {
+    if (list.bits != 16) {
+        for (std::int64_t k = 0; k < count; ++k) append(list, values[k]);
+        return;
+    }
+    while (count > 0) {
+        if (list.used == list.capacity) add_block(list);
+        const std::int64_t part = std::min(count, list.capacity - list.used);
+        std::memcpy(list.blocks.back().small_values.get() + list.used, values,
+                    static_cast<std::size_t>(part) * sizeof *values);
+        list.used += part;
+        list.size += part;
+        values += part;
+        count -= part;
+    }
+    list.total += sum;
 }
 
 inline std::int64_t block_start(std::size_t k) {

@@ -303,16 +303,33 @@ TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
 }
 
 // What a reading gave: every weight, or the error, and where it stopped.
+std::string outcome_of(bool read, const instance& inst, const std::string& error,
+                       const byte_source& src) {
+    if (!read)
+        return "error " + error + " at line " + std::to_string(src.line) + ", byte " +
+               std::to_string(offset_of(src, src.pos));
+    std::string out = std::to_string(inst.bin_count) + " " + std::to_string(inst.item_count);
+    for (const weight_list* list : {&inst.capacity1, &inst.capacity2, &inst.demand1, &inst.demand2})
+        for (std::int64_t v : weight_vector(*list)) out += " " + std::to_string(v);
+    return out + " line " + std::to_string(src.line) + ", byte " +
+           std::to_string(offset_of(src, src.pos));
+}
+
 std::string outcome_of(byte_source& src, bool keep_names) {
     instance inst;
     instance_names names;
     std::string error;
-    if (!read_instance(src, inst, error, keep_names ? &names : nullptr))
-        return "error " + error + " at line " + std::to_string(src.line);
-    std::string out = std::to_string(inst.bin_count) + " " + std::to_string(inst.item_count);
-    for (const weight_list* list : {&inst.capacity1, &inst.capacity2, &inst.demand1, &inst.demand2})
-        for (std::int64_t v : weight_vector(*list)) out += " " + std::to_string(v);
-    return out + " line " + std::to_string(src.line);
+    const bool read = read_instance(src, inst, error, keep_names ? &names : nullptr);
+    return outcome_of(read, inst, error, src);
+}
+
+// The same through the read-ahead.
+std::string outcome_of(byte_source& src, const ahead_settings& ahead) {
+    instance inst;
+    std::string error;
+    std::int64_t stretches;
+    const bool read = read_instance(src, inst, error, ahead, stretches);
+    return outcome_of(read, inst, error, src);
 }
 
 TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
@@ -372,6 +389,14 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
             EXPECT_EQ(outcome_of(src, false), slow) << "a buffer of " << chunk << " bytes";
             close(fd);
         }
+        // Two threads, with stretches read ahead of 1 to 300 bytes and the
+        // reader's own text of up to 100 between them.
+        const ahead_settings ahead{1 + pick(300), pick(101), 0};
+        const int fd = open_source(src, text, path, 1 + static_cast<std::size_t>(pick(200)));
+        EXPECT_EQ(outcome_of(src, ahead), slow)
+            << "stretches of " << ahead.stretch_bytes << " bytes, " << ahead.between_bytes
+            << " between, a buffer of " << src.buffer.size() << " bytes";
+        close(fd);
     }
     EXPECT_GT(faults, 100);
     std::remove(path.c_str());
