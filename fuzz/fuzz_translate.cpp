@@ -3,11 +3,14 @@
 // close with the size line, counting exactly the declared constraints. The
 // reader's fast paths must agree with its byte-by-byte path, which reading
 // with the names kept takes: the same instance, or the same error. Two
-// threads writing the model in small pieces must give the same bytes.
+// threads writing the model in small pieces must give the same bytes, and
+// two threads reading it from a file the same instance.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "constraints.hpp"
 #include "instance.hpp"
@@ -35,6 +38,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  weight_vector(inst.demand2) != weight_vector(slow.demand2) ||
                  inst.bin_count != slow.bin_count || inst.item_count != slow.item_count))
         __builtin_trap();
+    // One input in four, by its length, is also read from a file by two
+    // threads, with stretches read ahead of 1 to 64 bytes: the same again.
+    if (size % 4 == 1) {
+        const int fd = memfd_create("fuzz_translate", 0);
+        if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) ||
+            lseek(fd, 0, SEEK_SET) != 0)
+            __builtin_trap();
+        byte_source file_src;
+        source_from_fd(file_src, fd);
+        instance ahead;
+        std::string ahead_error;
+        std::int64_t stretches;
+        const ahead_settings settings{1 + static_cast<std::int64_t>(size / 4 % 64),
+                                      static_cast<std::int64_t>(size / 256 % 32), 0};
+        const bool ahead_read = read_instance(file_src, ahead, ahead_error, settings, stretches);
+        if (ahead_read != slow_read || ahead_error != slow_error ||
+            offset_of(file_src, file_src.pos) != slow_src.pos - data ||
+            file_src.line != slow_src.line)
+            __builtin_trap();
+        if (ahead_read && (weight_vector(ahead.capacity1) != weight_vector(slow.capacity1) ||
+                           weight_vector(ahead.capacity2) != weight_vector(slow.capacity2) ||
+                           weight_vector(ahead.demand1) != weight_vector(slow.demand1) ||
+                           weight_vector(ahead.demand2) != weight_vector(slow.demand2) ||
+                           ahead.demand1.total != slow.demand1.total ||
+                           ahead.demand2.total != slow.demand2.total))
+            __builtin_trap();
+        close(fd);
+    }
     if (!read) {
         // A refusal is one line that names a line or a read failure.
         if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos) __builtin_trap();

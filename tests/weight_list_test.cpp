@@ -57,13 +57,28 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
             if (k == c.wide_at) v = std::int64_t(INT32_MIN) - 1;
             values.push_back(v);
         }
-        // One by one, and in batches of 0 to 70 values, which cross blocks
-        // and widths.
+        // One by one, and in batches of 0 to 70 values, of 1 to 3, or up to
+        // three blocks, which cross blocks and widths; a batch whose values
+        // all fit in 16 bits goes in as such half the time, whatever the
+        // list holds by then.
         const weight_list one_by_one = weight_list_of(values);
         weight_list batched;
         for (std::size_t k = 0; k < values.size();) {
-            const std::size_t n = std::min<std::size_t>(random() % 71, values.size() - k);
-            append_all(batched, values.data() + k, static_cast<std::int64_t>(n));
+            const std::size_t kind = random() % 4;
+            const std::size_t most = kind == 0 ? 3 * b : kind == 1 ? 3 : 71;
+            const std::size_t n =
+                std::min<std::size_t>(random() % most + (kind == 1), values.size() - k);
+            std::vector<std::int16_t> small;
+            std::int64_t sum = 0;
+            for (std::size_t j = k; j < k + n; ++j)
+                if (values[j] == static_cast<std::int16_t>(values[j])) {
+                    small.push_back(static_cast<std::int16_t>(values[j]));
+                    sum += values[j];
+                }
+            if (small.size() == n && random() % 2)
+                append_small(batched, small.data(), static_cast<std::int64_t>(n), sum);
+            else
+                append_all(batched, values.data() + k, static_cast<std::int64_t>(n));
             k += n;
         }
         __int128 total = 0;
