@@ -1,15 +1,18 @@
 // In-process benchmarks of the two readers and of first fit. The instance
 // reader on instance text held in memory, laid out as gen_instance writes
 // it: one bin and ten million items, the shape whose text is largest for its
-// model, and a million bins of ten items. The answer reader on a solver's complete answer for 1000
-// bins and 10000 items (10^7 variables, every one given), held in memory. First fit on 100000 bins
-// and 100000 items that each fill a bin, where a search of every open bin for every item would take
-// quadratic time.
+// model, and a million bins of ten items; and the same from a file, by one
+// thread and by two. The answer reader on a solver's complete answer for
+// 1000 bins and 10000 items (10^7 variables, every one given), held in
+// memory. First fit on 100000 bins and 100000 items that each fill a bin,
+// where a search of every open bin for every item would take quadratic time.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "answer.hpp"
 #include "first_fit.hpp"
@@ -48,6 +51,35 @@ void read_text(benchmark::State& state) {
         if (!read_instance(src, inst, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(inst.demand2.size);
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// The same text from a file, as the program reads standard input: by the
+// reader alone (third argument 0), or with stretches read ahead by a second
+// thread (1). The file is written just before, so that it is in the page
+// cache for every repetition.
+void read_file(benchmark::State& state) {
+    const std::string text = instance_text(state.range(0), state.range(1));
+    char path[] = "/tmp/pack2opb-read-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        state.SkipWithError("cannot write the instance file");
+        return;
+    }
+    unlink(path);
+    const ahead_settings ahead = state.range(2) ? machine_ahead() : ahead_settings{0, 0, 0};
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        byte_source src;
+        source_from_fd(src, fd);
+        instance inst;
+        std::string error;
+        std::int64_t stretches;
+        if (!read_instance(src, inst, error, ahead, stretches)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(inst.demand2.size);
+        state.counters["stretches"] = static_cast<double>(stretches);
+    }
+    close(fd);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
@@ -108,6 +140,12 @@ void first_fit_one_item_a_bin(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(read_text)->Args({1, 10000000})->Args({1000000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(read_file)
+    ->Args({1, 10000000, 0})
+    ->Args({1, 10000000, 1})
+    ->Args({1000000, 10, 0})
+    ->Args({1000000, 10, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(read_answer_text)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
 BENCHMARK(first_fit_one_item_a_bin)->Arg(100000)->Unit(benchmark::kMillisecond);
 
