@@ -1,6 +1,7 @@
 #include "byte_sink.hpp"
 
 #include "fd_wait.hpp"
+#include "large_memory.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +33,11 @@ std::size_t write_size(int fd) {
 void open_sink(byte_sink& s, int fd) {
     s.fd = fd;
     s.text = nullptr;
-    s.storage.resize(write_size(fd));
+    // Its pages brought in together, before they are cleared.
+    const std::size_t size = write_size(fd);
+    s.storage.reserve(size);
+    bring_in(s.storage.data(), size);
+    s.storage.resize(size);
     s.buffer = s.storage.data();
     s.size = s.storage.size();
     s.used = 0;

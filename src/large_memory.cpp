@@ -1,7 +1,9 @@
 #include "large_memory.hpp"
 
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,4 +25,17 @@ void* allocate_large(std::size_t bytes) {
     if (bytes >= huge_allocation_bytes) madvise(memory, bytes, MADV_HUGEPAGE); // advice only
 #endif
     return memory;
+}
+
+void bring_in(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (bytes == 0) return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(memory) & ~(page - 1);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(memory) + bytes;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); // advice only
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }

@@ -11,6 +11,14 @@
 // when there is none.
 void* allocate_large(std::size_t bytes);
 
+// Brings in the pages that hold the bytes from memory on, where the system
+// can (Linux's MADV_POPULATE_WRITE), in one call: a write to them then
+// faults no more. On some machines each fault of a fresh page costs as much
+// as reading tens of kilobytes of text, while bringing in many pages at once
+// costs little more than one. Advice only: where it cannot, the first writes
+// bring the pages in as usual.
+void bring_in(void* memory, std::size_t bytes);
+
 struct free_release {
     void operator()(void* memory) const { std::free(memory); }
 };

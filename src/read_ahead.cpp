@@ -38,7 +38,7 @@ const unsigned char* next_line(const unsigned char* p, const unsigned char* end)
 std::int64_t read_text(read_ahead& a, std::int64_t offset, std::int64_t length) {
     std::int64_t got = 0;
     while (got < length) {
-        const ssize_t n = pread(a.fd, a.text.data() + got, static_cast<std::size_t>(length - got),
+        const ssize_t n = pread(a.fd, a.text.get() + got, static_cast<std::size_t>(length - got),
                                 static_cast<off_t>(offset + got));
         if (n > 0)
             got += n;
@@ -48,11 +48,13 @@ std::int64_t read_text(read_ahead& a, std::int64_t offset, std::int64_t length) 
     return got;
 }
 
-// The stretch's values in 16 bits, when they fit, as the reader's lists hold
-// them: the reader then copies them whole.
-void narrow(ahead_stretch& s, std::int64_t count) {
-    const std::int64_t* const v1 = s.values1.get();
-    const std::int64_t* const v2 = s.values2.get();
+// The stretch's values, scanned into the second thread's arrays, go to the
+// stretch in 16 bits when they fit, as the reader's lists hold them, with
+// their sums: the reader then copies them whole. Otherwise they go as they
+// are, and only then are the stretch's wide arrays touched.
+void keep_values(const read_ahead& a, ahead_stretch& s, std::int64_t count) {
+    const std::int64_t* const v1 = a.values1.get();
+    const std::int64_t* const v2 = a.values2.get();
     std::uint64_t beyond = 0;        // some value's bits beyond the lowest 16, after its sign
     std::int64_t sum1 = 0, sum2 = 0; // cannot overflow while every value is small
     for (std::int64_t k = 0; k < count; ++k) {
@@ -63,7 +65,11 @@ void narrow(ahead_stretch& s, std::int64_t count) {
         sum2 += v2[k];
     }
     s.small = beyond == 0;
-    if (!s.small) return;
+    if (!s.small) {
+        std::memcpy(s.values1.get(), v1, static_cast<std::size_t>(count) * sizeof *v1);
+        std::memcpy(s.values2.get(), v2, static_cast<std::size_t>(count) * sizeof *v2);
+        return;
+    }
     std::int16_t* const to1 = s.small1.get();
     std::int16_t* const to2 = s.small2.get();
     for (std::int64_t k = 0; k < count; ++k) {
@@ -82,7 +88,7 @@ void make_stretch(read_ahead& a, ahead_stretch& s, std::int64_t h) {
     const std::int64_t begin = stretch_begin(a, h);
     const std::int64_t got =
         read_text(a, begin, std::min(a.stretch_bytes + stretch_slack, a.file_end - begin));
-    const unsigned char* const text = a.text.data();
+    const unsigned char* const text = a.text.get();
     const unsigned char* const end = text + got;
     const unsigned char* base = next_line(text, end);
     const unsigned char* const last =
@@ -91,14 +97,14 @@ void make_stretch(read_ahead& a, ahead_stretch& s, std::int64_t h) {
     std::int64_t count = 0, lines = 0;
     while (end - base >= scan_window + 16 && count + window_entries <= a.room) {
         const window_read w = read_window(base, window_entries, last - base,
-                                          s.values1.get() + count, s.values2.get() + count);
+                                          a.values1.get() + count, a.values2.get() + count);
         count += w.count;
         lines += w.line_feeds;
         base += w.at;
         if (w.undecided || w.at == 0) break;
     }
     if (count == 0) return;
-    narrow(s, count);
+    keep_values(a, s, count);
     s.start = begin + (start - text);
     s.stop = begin + (base - text);
     s.count = count;
@@ -128,7 +134,7 @@ void ahead_loop(read_ahead* a) {
 
 ahead_settings machine_ahead() {
     if (usable_cores() < 2) return {0, 0, INT64_MAX};
-    return {256 * 1024, 256 * 1024, 4 * 1024 * 1024};
+    return {64 * 1024, 64 * 1024, 4 * 1024 * 1024};
 }
 
 bool start_ahead(read_ahead& a, byte_source& src, const ahead_settings& settings) {
@@ -148,13 +154,18 @@ bool start_ahead(read_ahead& a, byte_source& src, const ahead_settings& settings
     a.file_end = st.st_size;
     // An entry takes 6 bytes at least, "a 1 1" and white space.
     a.room = (a.stretch_bytes + stretch_slack) / 6 + window_entries;
-    a.text.resize(static_cast<std::size_t>(a.stretch_bytes + stretch_slack));
+    // Untouched until used: the system then brings in only the pages that
+    // hold text and values.
+    const std::size_t text_bytes = static_cast<std::size_t>(a.stretch_bytes + stretch_slack);
+    a.text.reset(static_cast<unsigned char*>(allocate_large(text_bytes)));
+    const std::size_t bytes = static_cast<std::size_t>(a.room) * sizeof(std::int64_t);
+    const std::size_t small_bytes = static_cast<std::size_t>(a.room) * sizeof(std::int16_t);
+    a.values1.reset(static_cast<std::int64_t*>(allocate_large(bytes)));
+    a.values2.reset(static_cast<std::int64_t*>(allocate_large(bytes)));
     a.slots.resize(ahead_slots);
     for (ahead_stretch& s : a.slots) {
-        const std::size_t bytes = static_cast<std::size_t>(a.room) * sizeof(std::int64_t);
         s.values1.reset(static_cast<std::int64_t*>(allocate_large(bytes)));
         s.values2.reset(static_cast<std::int64_t*>(allocate_large(bytes)));
-        const std::size_t small_bytes = static_cast<std::size_t>(a.room) * sizeof(std::int16_t);
         s.small1.reset(static_cast<std::int16_t*>(allocate_large(small_bytes)));
         s.small2.reset(static_cast<std::int16_t*>(allocate_large(small_bytes)));
         s.ready = false;

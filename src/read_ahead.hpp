@@ -25,7 +25,7 @@ struct ahead_settings {
     std::int64_t least_bytes;   // a file with less left to read is read by the reader alone
 };
 
-// Stretches of 256 KiB with 128 KiB between, for files of 4 MiB and more,
+// Stretches of 64 KiB with 64 KiB between, for files of 4 MiB and more,
 // where the process may run on two processors; none otherwise.
 ahead_settings machine_ahead();
 
@@ -35,11 +35,12 @@ struct ahead_stretch {
     std::int64_t stop;  // file offset of the white space after its last entry
     std::int64_t count; // how many entries lie from start to stop
     std::int64_t lines; // how many line feeds
-    std::unique_ptr<std::int64_t[], free_release> values1, values2;
-    // The same values in 16 bits, with their sums, when all of them fit.
+    // The values in 16 bits, with their sums, when all of them fit; else
+    // as they are.
     bool small;
     std::unique_ptr<std::int16_t[], free_release> small1, small2;
     std::int64_t sum1, sum2;
+    std::unique_ptr<std::int64_t[], free_release> values1, values2;
     bool ready;
 };
 
@@ -48,8 +49,11 @@ struct read_ahead {
     std::int64_t first = 0;    // where stretch 0 of the second thread begins
     std::int64_t file_end = 0; // the file's size when reading began
     std::int64_t stretch_bytes = 0, between_bytes = 0;
-    std::int64_t room = 0;           // entries a stretch can hold
-    std::vector<unsigned char> text; // the second thread's buffer
+    std::int64_t room = 0; // entries a stretch can hold
+    // The second thread's: the text of the stretch it reads, and the values
+    // it scans from it.
+    std::unique_ptr<unsigned char[], free_release> text;
+    std::unique_ptr<std::int64_t[], free_release> values1, values2;
     std::mutex lock;
     std::condition_variable changed;
     std::vector<ahead_stretch> slots; // stretch h is in slots[h % slots.size()]

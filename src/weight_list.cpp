@@ -1,5 +1,7 @@
 #include "weight_list.hpp"
 
+#include <algorithm>
+
 namespace {
 
 template <typename value> std::unique_ptr<value[], free_release> values_for(std::int64_t count) {
@@ -24,6 +26,7 @@ void add_block(weight_list& list) {
     list.blocks.push_back(std::move(b));
     list.used = 0;
     list.capacity = capacity;
+    list.ready = 0;
 }
 
 void widen_block(weight_list& list, int bits) {
@@ -38,6 +41,22 @@ void widen_block(weight_list& list, int bits) {
     }
     if (list.bits == 16) b.small = list.used;
     list.bits = bits;
+    // The value being appended goes to the new part at once; the next one
+    // brings in its pages.
+    list.ready = list.used + 1;
+}
+
+void make_room(weight_list& list) {
+    if (list.used == list.capacity) add_block(list);
+    constexpr std::int64_t step_bytes = 64 * 1024;
+    const int width = list.bits / 8;
+    list.ready = std::min(list.capacity, list.used + step_bytes / width);
+    weight_block& b = list.blocks.back();
+    char* const values = list.bits == 16   ? reinterpret_cast<char*>(b.small_values.get())
+                         : list.bits == 32 ? reinterpret_cast<char*>(b.narrow_values.get())
+                                           : reinterpret_cast<char*>(b.wide_values.get());
+    bring_in(values + list.used * width,
+             static_cast<std::size_t>((list.ready - list.used) * width));
 }
 
 std::vector<std::int64_t> weight_vector(const weight_list& list) {

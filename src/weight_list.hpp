@@ -31,8 +31,8 @@ struct weight_list {
     std::vector<weight_block> blocks;
     std::int64_t size = 0;
     // The last block's room and how much of it is used: where the next value
-    // goes.
-    std::int64_t used = 0, capacity = 0;
+    // goes. Below `ready`, the room's pages are in memory (make_room).
+    std::int64_t used = 0, capacity = 0, ready = 0;
     int bits = 16; // how later values are held: a value beyond 16, or 32, bits has come
     // The exact sum of the values appended; 128 bits cannot overflow for
     // fewer than 2^63 values of 64 bits.
@@ -46,9 +46,13 @@ constexpr std::int64_t first_block_values = std::int64_t(1) << first_block_shift
 // (32 or 64); throw std::bad_alloc when memory runs out.
 void add_block(weight_list& list);
 void widen_block(weight_list& list, int bits);
+// Room for the next value, at list.used < list.ready: a new block when the
+// last is full, and the pages of the next stretch of the last block's room
+// brought in together, a little ahead of the values (bring_in).
+void make_room(weight_list& list);
 
 inline void append(weight_list& list, std::int64_t value) {
-    if (list.used == list.capacity) add_block(list);
+    if (list.used == list.ready) make_room(list);
     weight_block& b = list.blocks.back();
     if (list.bits == 16 && value == static_cast<std::int16_t>(value)) {
         b.small_values[list.used++] = static_cast<std::int16_t>(value);
@@ -68,8 +72,8 @@ inline void append(weight_list& list, std::int64_t value) {
 // which is the usual case.
 inline void append_all(weight_list& list, const std::int64_t* values, std::int64_t count) {
     while (count > 0 && list.bits == 16) {
-        if (list.used == list.capacity) add_block(list);
-        const std::int64_t part = std::min(count, list.capacity - list.used);
+        if (list.used == list.ready) make_room(list);
+        const std::int64_t part = std::min(count, list.ready - list.used);
         std::int16_t* to = list.blocks.back().small_values.get() + list.used;
         std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
         std::int64_t sum = 0;     // cannot overflow: only kept while every value is small
@@ -97,8 +101,8 @@ inline void append_small(weight_list& list, const std::int16_t* values, std::int
         return;
     }
     while (count > 0) {
-        if (list.used == list.capacity) add_block(list);
-        const std::int64_t part = std::min(count, list.capacity - list.used);
+        if (list.used == list.ready) make_room(list);
+        const std::int64_t part = std::min(count, list.ready - list.used);
         std::memcpy(list.blocks.back().small_values.get() + list.used, values,
                     static_cast<std::size_t>(part) * sizeof *values);
         list.used += part;

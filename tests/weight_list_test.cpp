@@ -33,6 +33,7 @@ TEST(weight_list, every_value_reads_back_by_index_and_in_order) {
         {"64 bits straight from 16 in the middle of a block", 3 * b, -1, b + 3, 64},
         {"wider at the start of a block", 4 * b, b, 3 * b, 64},
         {"wider as the last value", 2 * b + 1, -1, 2 * b, 64},
+        {"32 bits at a block's last value, then more", 2 * b, b - 1, -1, 32},
         {"32 bits as the last value, far from the ends of a block", 2 * b + 100, 2 * b + 99, -1,
          32},
     };
