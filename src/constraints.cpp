@@ -334,8 +334,10 @@ void prepare_model(const instance& inst, model_memory& memory, int threads,
     // The prefixes pay when bins share them; one bin's are formatted as its
     // terms are written, which needs no memory.
     if (n > 1) {
-        memory.prefixes.reset(static_cast<char*>(
-            allocate_large(std::max(packed_size(inst.demand1), packed_size(inst.demand2)))));
+        // Every byte of it is written, so its pages are brought in together.
+        const std::size_t bytes = std::max(packed_size(inst.demand1), packed_size(inst.demand2));
+        memory.prefixes.reset(static_cast<char*>(allocate_large(bytes)));
+        bring_in(memory.prefixes.get(), bytes);
         memory.prefix_starts.resize(static_cast<std::size_t>(m / memory.piece_cells + 1));
     }
     const bool counted = n <= max_counted_bins;
