@@ -55,14 +55,15 @@ std::int64_t read_text(read_ahead& a, std::int64_t offset, std::int64_t length) 
 void keep_values(const read_ahead& a, ahead_stretch& s, std::int64_t count) {
     const std::int64_t* const v1 = a.values1.get();
     const std::int64_t* const v2 = a.values2.get();
-    std::uint64_t beyond = 0;        // some value's bits beyond the lowest 16, after its sign
-    std::int64_t sum1 = 0, sum2 = 0; // cannot overflow while every value is small
+    std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
+    // Summed modulo 2^64: exact when kept, as every value is then small.
+    std::uint64_t sum1 = 0, sum2 = 0;
     for (std::int64_t k = 0; k < count; ++k) {
         beyond |= ((static_cast<std::uint64_t>(v1[k]) + 0x8000) |
                    (static_cast<std::uint64_t>(v2[k]) + 0x8000)) >>
                   16;
-        sum1 += v1[k];
-        sum2 += v2[k];
+        sum1 += static_cast<std::uint64_t>(v1[k]);
+        sum2 += static_cast<std::uint64_t>(v2[k]);
     }
     s.small = beyond == 0;
     if (!s.small) {
@@ -76,8 +77,8 @@ void keep_values(const read_ahead& a, ahead_stretch& s, std::int64_t count) {
         to1[k] = static_cast<std::int16_t>(v1[k]);
         to2[k] = static_cast<std::int16_t>(v2[k]);
     }
-    s.sum1 = sum1;
-    s.sum2 = sum2;
+    s.sum1 = static_cast<std::int64_t>(sum1);
+    s.sum2 = static_cast<std::int64_t>(sum2);
 }
 
 // Stretch h's entries, from the first line that starts in it to the last

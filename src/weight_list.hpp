@@ -76,16 +76,18 @@ inline void append_all(weight_list& list, const std::int64_t* values, std::int64
         const std::int64_t part = std::min(count, list.ready - list.used);
         std::int16_t* to = list.blocks.back().small_values.get() + list.used;
         std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
-        std::int64_t sum = 0;     // cannot overflow: only kept while every value is small
+        // Summed modulo 2^64, as larger values may come before they are
+        // seen; exact when kept, as every value is then small.
+        std::uint64_t sum = 0;
         for (std::int64_t k = 0; k < part; ++k) {
             to[k] = static_cast<std::int16_t>(values[k]); // the room is unused until counted
             beyond |= (static_cast<std::uint64_t>(values[k]) + 0x8000) >> 16;
-            sum += values[k];
+            sum += static_cast<std::uint64_t>(values[k]);
         }
         if (beyond != 0) break;
         list.used += part;
         list.size += part;
-        list.total += sum;
+        list.total += static_cast<std::int64_t>(sum);
         values += part;
         count -= part;
     }

@@ -112,6 +112,11 @@ TEST(read_ahead, gives_what_the_reader_alone_gives) {
                          return std::to_string(v[(k + which) % 5]);
                      }),
          true},
+        {"weights of 16 digits, whose sum is beyond 64 bits",
+         entry_lines(
+             3000, 10,
+             [](int k, int which) { return std::to_string(9999999999999999LL - k - which); }),
+         true},
         {"a weight beyond 16 bits now and then",
          entry_lines(10, 3000,
                      [](int k, int which) {
