@@ -17,6 +17,20 @@
 #include "numbering.hpp"
 #include "opb_writer.hpp"
 
+namespace {
+
+// The same counts, weights and total demands.
+bool same_instance(const instance& a, const instance& b) {
+    return a.bin_count == b.bin_count && a.item_count == b.item_count &&
+           weight_vector(a.capacity1) == weight_vector(b.capacity1) &&
+           weight_vector(a.capacity2) == weight_vector(b.capacity2) &&
+           weight_vector(a.demand1) == weight_vector(b.demand1) &&
+           weight_vector(a.demand2) == weight_vector(b.demand2) &&
+           a.demand1.total == b.demand1.total && a.demand2.total == b.demand2.total;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     byte_source src;
     source_from_memory(src, data, size);
@@ -32,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read != slow_read || error != slow_error || slow_src.pos != src.pos ||
         slow_src.line != src.line)
         __builtin_trap();
-    if (read && (weight_vector(inst.capacity1) != weight_vector(slow.capacity1) ||
-                 weight_vector(inst.capacity2) != weight_vector(slow.capacity2) ||
-                 weight_vector(inst.demand1) != weight_vector(slow.demand1) ||
-                 weight_vector(inst.demand2) != weight_vector(slow.demand2) ||
-                 inst.bin_count != slow.bin_count || inst.item_count != slow.item_count))
-        __builtin_trap();
+    if (read && !same_instance(inst, slow)) __builtin_trap();
     // One input in four, by its length, is also read from a file by two
     // threads, with stretches read ahead of 1 to 64 bytes: the same again.
     if (size % 4 == 1) {
@@ -57,13 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             offset_of(file_src, file_src.pos) != slow_src.pos - data ||
             file_src.line != slow_src.line)
             __builtin_trap();
-        if (ahead_read && (weight_vector(ahead.capacity1) != weight_vector(slow.capacity1) ||
-                           weight_vector(ahead.capacity2) != weight_vector(slow.capacity2) ||
-                           weight_vector(ahead.demand1) != weight_vector(slow.demand1) ||
-                           weight_vector(ahead.demand2) != weight_vector(slow.demand2) ||
-                           ahead.demand1.total != slow.demand1.total ||
-                           ahead.demand2.total != slow.demand2.total))
-            __builtin_trap();
+        if (ahead_read && !same_instance(ahead, slow)) __builtin_trap();
         close(fd);
     }
     if (!read) {

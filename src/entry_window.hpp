@@ -11,6 +11,20 @@
 
 #include "scan.hpp"
 
+// The instance's white space: blanks, tabs, line feeds, vertical tabs, form
+// feeds and carriage returns.
+inline bool is_white(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The first byte from p on that is not white space, or end; the line feeds
+// passed over are added to lines.
+inline const unsigned char* skip_white_in(const unsigned char* p, const unsigned char* end,
+                                          std::int64_t& lines) {
+    while (p != end && is_white(*p)) lines += *p++ == '\n';
+    return p;
+}
+
 // A window holds at most this many entries: "a 1 1" and a blank each.
 constexpr int window_entries = scan_window / 6;
 

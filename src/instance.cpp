@@ -10,10 +10,6 @@
 
 namespace {
 
-bool is_white(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 enum list_kind { bins, items };
 enum field_kind { count_field, name_field, first_field, second_field };
 
@@ -70,14 +66,6 @@ inline void note_number(reader& r, const unsigned char* start, const unsigned ch
 
 // The scans below work on the bytes of one buffer, from p to end, and leave
 // the source alone; their callers move it on.
-
-// The first byte from p on that is not white space, or end; the line feeds
-// passed over are added to lines.
-const unsigned char* skip_white_in(const unsigned char* p, const unsigned char* end,
-                                   std::int64_t& lines) {
-    while (p != end && is_white(*p)) lines += *p++ == '\n';
-    return p;
-}
 
 // The first byte from p on that may be white space, or end: a word at a time,
 // flagging the bytes below 0x21; only a flagged byte can be white space, and

@@ -8,11 +8,16 @@
 
 #include "cores.hpp"
 #include "entry_window.hpp"
+#include "weight_list.hpp"
 
 namespace {
 
 std::int64_t stretch_begin(const read_ahead& a, std::int64_t h) {
     return a.first + h * (a.stretch_bytes + a.between_bytes);
+}
+
+ahead_stretch& slot_of(read_ahead& a, std::int64_t h) {
+    return a.slots[static_cast<std::size_t>(h) % a.slots.size()];
 }
 
 // How far past its end a stretch's text is read, to find where the next
@@ -21,17 +26,14 @@ std::int64_t stretch_begin(const read_ahead& a, std::int64_t h) {
 constexpr std::int64_t stretch_slack = 4096;
 constexpr std::size_t ahead_slots = 4;
 
-const unsigned char* skip_white(const unsigned char* p, const unsigned char* end) {
-    while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-    return p;
-}
-
 // The first byte after the first line feed from p on, and after the white
-// space that follows it; end when there is none.
+// space that follows it; end when there is none. The line feeds passed over
+// lie before any stretch's first entry, and are not counted.
 const unsigned char* next_line(const unsigned char* p, const unsigned char* end) {
     const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     if (!feed) return end;
-    return skip_white(static_cast<const unsigned char*>(feed) + 1, end);
+    std::int64_t uncounted = 0;
+    return skip_white_in(static_cast<const unsigned char*>(feed) + 1, end, uncounted);
 }
 
 // Reads up to length bytes at offset into a.text; returns how many were read.
@@ -55,30 +57,12 @@ std::int64_t read_text(read_ahead& a, std::int64_t offset, std::int64_t length) 
 void keep_values(const read_ahead& a, ahead_stretch& s, std::int64_t count) {
     const std::int64_t* const v1 = a.values1.get();
     const std::int64_t* const v2 = a.values2.get();
-    std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
-    // Summed modulo 2^64: exact when kept, as every value is then small.
-    std::uint64_t sum1 = 0, sum2 = 0;
-    for (std::int64_t k = 0; k < count; ++k) {
-        beyond |= ((static_cast<std::uint64_t>(v1[k]) + 0x8000) |
-                   (static_cast<std::uint64_t>(v2[k]) + 0x8000)) >>
-                  16;
-        sum1 += static_cast<std::uint64_t>(v1[k]);
-        sum2 += static_cast<std::uint64_t>(v2[k]);
-    }
-    s.small = beyond == 0;
+    s.small = narrow_all(v1, count, s.small1.get(), s.sum1) &&
+              narrow_all(v2, count, s.small2.get(), s.sum2);
     if (!s.small) {
         std::memcpy(s.values1.get(), v1, static_cast<std::size_t>(count) * sizeof *v1);
         std::memcpy(s.values2.get(), v2, static_cast<std::size_t>(count) * sizeof *v2);
-        return;
     }
-    std::int16_t* const to1 = s.small1.get();
-    std::int16_t* const to2 = s.small2.get();
-    for (std::int64_t k = 0; k < count; ++k) {
-        to1[k] = static_cast<std::int16_t>(v1[k]);
-        to2[k] = static_cast<std::int16_t>(v2[k]);
-    }
-    s.sum1 = static_cast<std::int64_t>(sum1);
-    s.sum2 = static_cast<std::int64_t>(sum2);
 }
 
 // Stretch h's entries, from the first line that starts in it to the last
@@ -120,7 +104,7 @@ void ahead_loop(read_ahead* a) {
             while (!a->stopping && h >= a->taken + static_cast<std::int64_t>(a->slots.size()))
                 a->changed.wait(held);
             if (a->stopping || stretch_begin(*a, h) >= a->file_end) return;
-            s = &a->slots[static_cast<std::size_t>(h) % a->slots.size()];
+            s = &slot_of(*a, h);
         }
         make_stretch(*a, *s, h);
         {
@@ -185,7 +169,7 @@ std::int64_t next_begin(const read_ahead& a) {
 }
 
 const ahead_stretch& wait_stretch(read_ahead& a) {
-    ahead_stretch& s = a.slots[static_cast<std::size_t>(a.taken) % a.slots.size()];
+    ahead_stretch& s = slot_of(a, a.taken);
     std::unique_lock<std::mutex> held(a.lock);
     while (!s.ready) a.changed.wait(held);
     return s;
@@ -194,7 +178,7 @@ const ahead_stretch& wait_stretch(read_ahead& a) {
 void drop_stretch(read_ahead& a) {
     {
         std::lock_guard<std::mutex> held(a.lock);
-        a.slots[static_cast<std::size_t>(a.taken) % a.slots.size()].ready = false;
+        slot_of(a, a.taken).ready = false;
         ++a.taken;
     }
     a.changed.notify_all();

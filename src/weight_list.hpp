@@ -67,6 +67,24 @@ inline void append(weight_list& list, std::int64_t value) {
     list.total += value;
 }
 
+// values[0] to values[count - 1] in 16 bits at to, in one pass, and their
+// sum, when every one of them fits; false otherwise, when what was put at to
+// and sum mean nothing.
+inline bool narrow_all(const std::int64_t* values, std::int64_t count, std::int16_t* to,
+                       std::int64_t& sum) {
+    std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
+    // Summed modulo 2^64, as larger values may come before they are seen;
+    // exact when every value is small.
+    std::uint64_t total = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+        to[k] = static_cast<std::int16_t>(values[k]);
+        beyond |= (static_cast<std::uint64_t>(values[k]) + 0x8000) >> 16;
+        total += static_cast<std::uint64_t>(values[k]);
+    }
+    sum = static_cast<std::int64_t>(total);
+    return beyond == 0;
+}
+
 // Appends values[0] to values[count - 1], as many calls of append would; in
 // one pass over each block's share of them while all are held in 16 bits,
 // which is the usual case.
@@ -74,20 +92,13 @@ inline void append_all(weight_list& list, const std::int64_t* values, std::int64
     while (count > 0 && list.bits == 16) {
         if (list.used == list.ready) make_room(list);
         const std::int64_t part = std::min(count, list.ready - list.used);
-        std::int16_t* to = list.blocks.back().small_values.get() + list.used;
-        std::uint64_t beyond = 0; // some value's bits beyond the lowest 16, after its sign
-        // Summed modulo 2^64, as larger values may come before they are
-        // seen; exact when kept, as every value is then small.
-        std::uint64_t sum = 0;
-        for (std::int64_t k = 0; k < part; ++k) {
-            to[k] = static_cast<std::int16_t>(values[k]); // the room is unused until counted
-            beyond |= (static_cast<std::uint64_t>(values[k]) + 0x8000) >> 16;
-            sum += static_cast<std::uint64_t>(values[k]);
-        }
-        if (beyond != 0) break;
+        // The room is unused until counted.
+        std::int64_t sum;
+        if (!narrow_all(values, part, list.blocks.back().small_values.get() + list.used, sum))
+            break;
         list.used += part;
         list.size += part;
-        list.total += static_cast<std::int64_t>(sum);
+        list.total += sum;
         values += part;
         count -= part;
     }

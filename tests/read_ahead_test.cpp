@@ -12,27 +12,10 @@
 #include <vector>
 
 #include "instance.hpp"
+#include "instance_text.hpp"
 #include "run_program.hpp"
 
 namespace {
-
-// What a reading gave, and where it stopped (a file offset).
-std::string outcome(bool read, const instance& inst, const std::string& error,
-                    const byte_source& src, std::int64_t stopped) {
-    std::string out;
-    if (!read) {
-        out = "error " + error;
-    } else {
-        out = std::to_string(inst.bin_count) + " " + std::to_string(inst.item_count);
-        for (const weight_list* list :
-             {&inst.capacity1, &inst.capacity2, &inst.demand1, &inst.demand2}) {
-            out += " |";
-            for (std::int64_t v : weight_vector(*list)) out += " " + std::to_string(v);
-            out += " total " + std::to_string(static_cast<std::int64_t>(list->total));
-        }
-    }
-    return out + " at line " + std::to_string(src.line) + ", byte " + std::to_string(stopped);
-}
 
 // The reader alone, byte by byte (names kept), from memory.
 std::string read_alone(const std::string& text) {
@@ -42,8 +25,7 @@ std::string read_alone(const std::string& text) {
     instance_names names;
     std::string error;
     const bool read = read_instance(src, inst, error, &names);
-    return outcome(read, inst, error, src,
-                   src.pos - reinterpret_cast<const unsigned char*>(text.data()));
+    return reading_outcome(read, inst, error, src);
 }
 
 // The reader with stretches read ahead, from the file at path; how many
@@ -57,7 +39,7 @@ std::string read_ahead_of(const std::string& path, const ahead_settings& setting
     instance inst;
     std::string error;
     const bool read = read_instance(src, inst, error, settings, stretches);
-    const std::string out = outcome(read, inst, error, src, offset_of(src, src.pos));
+    const std::string out = reading_outcome(read, inst, error, src);
     // The descriptor stands just past the bytes the source holds.
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), src.offset);
     close(fd);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instance.hpp"
+#include "instance_text.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -302,25 +303,13 @@ TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
     }
 }
 
-// What a reading gave: every weight, or the error, and where it stopped.
-std::string outcome_of(bool read, const instance& inst, const std::string& error,
-                       const byte_source& src) {
-    if (!read)
-        return "error " + error + " at line " + std::to_string(src.line) + ", byte " +
-               std::to_string(offset_of(src, src.pos));
-    std::string out = std::to_string(inst.bin_count) + " " + std::to_string(inst.item_count);
-    for (const weight_list* list : {&inst.capacity1, &inst.capacity2, &inst.demand1, &inst.demand2})
-        for (std::int64_t v : weight_vector(*list)) out += " " + std::to_string(v);
-    return out + " line " + std::to_string(src.line) + ", byte " +
-           std::to_string(offset_of(src, src.pos));
-}
-
+// What a reading gave (reading_outcome).
 std::string outcome_of(byte_source& src, bool keep_names) {
     instance inst;
     instance_names names;
     std::string error;
     const bool read = read_instance(src, inst, error, keep_names ? &names : nullptr);
-    return outcome_of(read, inst, error, src);
+    return reading_outcome(read, inst, error, src);
 }
 
 // The same through the read-ahead.
@@ -329,7 +318,7 @@ std::string outcome_of(byte_source& src, const ahead_settings& ahead) {
     std::string error;
     std::int64_t stretches;
     const bool read = read_instance(src, inst, error, ahead, stretches);
-    return outcome_of(read, inst, error, src);
+    return reading_outcome(read, inst, error, src);
 }
 
 TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
