@@ -92,6 +92,7 @@ struct family_job {
     const weight_list* demand;
     const char* prefixes;
     const std::size_t* prefix_starts;
+    const char* small_prefixes; // null unless a single bin's many terms use them
     char end[max_end_chars];
     std::size_t end_length;
     // Assignment constraints: whether the indices come from counters, and
@@ -115,14 +116,37 @@ void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::in
     }
 }
 
+// With small, the prefixes of the small weights (fill_small_prefixes) are
+// copied from there. The counter is copied to a record of the function's own,
+// for the reason write_single_bin_rows gives.
 void write_bin_terms(opb_writer& w, term_run& run, weight_cursor c, std::int64_t count,
-                     decimal_counter& index) {
+                     decimal_counter& counter, const char* small) {
+    decimal_counter index = counter;
     for (std::int64_t k = 0; k < count; ++k) {
         run_room(w, run);
-        run.pos += format_term_prefix(run.pos, next_weight(c), true);
+        const std::int64_t weight = next_weight(c);
+        if (small && static_cast<std::uint64_t>(weight) < small_prefix_weights) {
+            const char* entry = small + small_prefix_entry * static_cast<std::size_t>(weight);
+            std::memcpy(run.pos, entry + 1, small_prefix_entry);
+            run.pos += static_cast<unsigned char>(entry[0]);
+        } else {
+            run.pos += format_term_prefix(run.pos, weight, true);
+        }
         run.pos += counter_copy(run.pos, index);
         counter_increment(index);
     }
+    counter = index;
+}
+
+// Entry w of the table at p: the length of the prefix of weight w, then its
+// text; the table ends in room for a fixed-size copy of the last entry's.
+void fill_small_prefixes(char* p) {
+    for (std::size_t w = 0; w < small_prefix_weights; ++w) {
+        char* entry = p + small_prefix_entry * w;
+        *entry =
+            static_cast<char>(format_term_prefix(entry + 1, static_cast<std::int64_t>(w), true));
+    }
+    std::memset(p + small_prefix_entry * small_prefix_weights, ' ', small_prefix_entry);
 }
 
 // "+C xI " with a bin's capacity C and its variable, the counter bin.
@@ -156,7 +180,8 @@ void write_resource_piece(opb_writer& w, const family_job& job, const piece_span
         if (prefixes)
             write_bin_terms(w, run, prefixes, terms, index);
         else if (terms > 0)
-            write_bin_terms(w, run, weight_cursor_at(*job.demand, s.cell_first), terms, index);
+            write_bin_terms(w, run, weight_cursor_at(*job.demand, s.cell_first), terms, index,
+                            job.small_prefixes);
         if (closes) {
             write_capacity_term(w, run, weight_at(*job.capacity, i), bin);
             run_constraint_end(w, run, job.end, job.end_length);
@@ -197,6 +222,25 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
     }
 }
 
+// With a single bin, `rows` items' rows "+1 xI >= 1;" and "+1 ~xI >= 0;",
+// from the one counter, which steps on past the last. The counter is copied
+// to a record of the function's own, whose fields the compiler then keeps in
+// registers: text stored through a char pointer could otherwise change them.
+void write_single_bin_rows(opb_writer& w, term_run& run, const family_job& job, std::int64_t rows,
+                           decimal_counter& counter) {
+    decimal_counter index = counter;
+    for (std::int64_t j = 0; j < rows; ++j) {
+        run_room(w, run);
+        run_term(run, positive_one, 4, index);
+        run_constraint_end(w, run, job.at_least, job.at_least_length);
+        run_room(w, run);
+        run_term(run, negative_one, 5, index);
+        run_constraint_end(w, run, job.at_most, job.at_most_length);
+        counter_increment(index);
+    }
+    counter = index;
+}
+
 // Item j's two constraints, a row of 2n + 2 cells: its n terms "+1 x"
 // over the bins and ">= 1", then its n terms "+1 ~x" and ">= n-1".
 // Counters, when taken, serve pieces of whole rows; they are set at the
@@ -212,6 +256,13 @@ void write_assignment_piece(opb_writer& w, const family_job& job, const piece_sp
             for (std::int64_t i = 0; i < n; ++i)
                 counter_set(index[static_cast<std::size_t>(i)].c,
                             static_cast<std::uint64_t>(assign_var(n, m, i + 1, s.row_first + 1)));
+        if (n == 1) {
+            write_single_bin_rows(w, run, job, s.row_end - s.row_first, index[0].c);
+            if (next_row > s.row_end)
+                counter_add(index[0].c, static_cast<std::uint64_t>(next_row - s.row_end));
+            end_run(w, run);
+            return;
+        }
         for (std::int64_t j = s.row_first; j < s.row_end; ++j) {
             write_item_terms(w, run, positive_one, 4, index);
             run_constraint_end(w, run, job.at_least, job.at_least_length);
@@ -309,6 +360,7 @@ void write_resource_constraints(opb_writer& w, const instance& inst, const weigh
         job.prefixes = memory.prefixes.get();
         job.prefix_starts = memory.prefix_starts.data();
     }
+    job.small_prefixes = memory.small_prefixes.get();
     write_family(w, memory, job);
 }
 
@@ -331,14 +383,20 @@ void prepare_model(const instance& inst, model_memory& memory, int threads,
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     memory.threads = threads > 1 ? max_writer_threads : 1;
     memory.piece_cells = std::max<std::int64_t>(1, piece_cells);
-    // The prefixes pay when bins share them; one bin's are formatted as its
-    // terms are written, which needs no memory.
+    // The prefixes pay when bins share them. One bin's are formatted as its
+    // terms are written, which needs no memory, but for those of the small
+    // weights: with many items, those are formatted once, in a table.
     if (n > 1) {
         // Every byte of it is written, so its pages are brought in together.
         const std::size_t bytes = std::max(packed_size(inst.demand1), packed_size(inst.demand2));
         memory.prefixes.reset(static_cast<char*>(allocate_large(bytes)));
         bring_in(memory.prefixes.get(), bytes);
         memory.prefix_starts.resize(static_cast<std::size_t>(m / memory.piece_cells + 1));
+    } else if (n == 1 && m >= small_prefix_items) {
+        const std::size_t bytes = small_prefix_entry * (small_prefix_weights + 1);
+        memory.small_prefixes.reset(static_cast<char*>(allocate_large(bytes)));
+        bring_in(memory.small_prefixes.get(), bytes);
+        fill_small_prefixes(memory.small_prefixes.get());
     }
     const bool counted = n <= max_counted_bins;
     if (counted) memory.counters.resize(static_cast<std::size_t>(n));

@@ -33,6 +33,11 @@ struct model_memory {
     // line.
     std::unique_ptr<char[], free_release> prefixes;
     std::vector<std::size_t> prefix_starts;
+    // For a single bin of at least small_prefix_items items: the prefixes of
+    // the weights from 0 to small_prefix_weights - 1, formatted once, in
+    // entries of small_prefix_entry bytes (a length, then the text), which
+    // its terms copy instead of formatting each weight anew.
+    std::unique_ptr<char[], free_release> small_prefixes;
     // One index counter per bin for the assignment constraints, for up to
     // max_counted_bins bins, and as many for the second thread. Each is a
     // line of the cache of its own, so that no two threads' counters share
@@ -47,6 +52,15 @@ struct model_memory {
 };
 
 constexpr std::int64_t max_counted_bins = 16384; // 64 bytes each
+
+constexpr std::size_t small_prefix_weights = 10000;
+constexpr std::size_t small_prefix_entry = 16;
+// The longest, "+9999 ~x", and its length byte.
+static_assert(small_prefix_weights == 10000 && 1 + 8 <= small_prefix_entry,
+              "a small weight's prefix fits its entry");
+static_assert(small_prefix_entry + decimal_counter::copy_chars <= max_term_chars,
+              "a term's fixed copies fit the room");
+constexpr std::int64_t small_prefix_items = 100000; // 160 KiB pays for itself
 
 // Takes the memory for inst's model, written by w, and settles how many
 // threads write it: more than one where the machine has the cores and the

@@ -88,4 +88,33 @@ TEST(model_pieces, two_threads_write_what_one_writes) {
     }
 }
 
+// A single bin of many items copies the prefixes of small weights from a
+// table: weights at both of its ends and just past them, negative ones and
+// the widest, between random small ones, in pieces that cut its lines.
+TEST(model_pieces, a_single_bins_small_weights_come_from_a_table) {
+    const std::int64_t edges[] = {
+        0,     1,     9,  10,    99,    100,    999,   1000,           9998,     9999,
+        10000, 10001, -1, -9999, 32767, -32768, 65536, -1 - INT64_MAX, INT64_MAX};
+    std::mt19937_64 random(17);
+    std::vector<std::int64_t> demand1, demand2;
+    const std::int64_t m = small_prefix_items + 40;
+    for (std::int64_t j = 0; j < m; ++j) {
+        const std::size_t edge = static_cast<std::size_t>(j) % (2 * std::size(edges));
+        demand1.push_back(edge < std::size(edges) ? edges[edge]
+                                                  : static_cast<std::int64_t>(random() % 10000));
+        demand2.push_back(static_cast<std::int64_t>(random() % 10002));
+    }
+    instance inst{1, weight_list_of({5000}),  weight_list_of({-3}),
+                  m, weight_list_of(demand1), weight_list_of(demand2)};
+    model_memory memory;
+    prepare_model(inst, memory, 1, default_piece_cells);
+    ASSERT_NE(memory.small_prefixes, nullptr);
+    const written whole = write_whole(inst, 1, default_piece_cells);
+    ASSERT_EQ(check_model(inst, whole.text), "");
+    for (std::int64_t piece_cells : {7, 50001}) {
+        const written pieces = write_whole(inst, 2, piece_cells);
+        ASSERT_EQ(first_difference(pieces.text, whole.text), "") << piece_cells << " cells";
+    }
+}
+
 } // namespace
