@@ -79,24 +79,28 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
     report_unlisted(rep, out_of_range);
 
     // Every variable given, in index order; those given both ways count for
-    // nothing else.
+    // nothing else. A word holds 32 variables' pairs of bits, whose low bits
+    // say true and high bits false: only the few that are true, or both,
+    // are visited one by one.
     const given_values& g = answer.values;
     const std::uint64_t* words = g.words.get();
     const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
+    constexpr std::uint64_t low_bits = 0x5555555555555555ull;
     for (std::int64_t w = 0; w < word_count; ++w) {
-        for (std::uint64_t bits = words[w]; bits != 0;) {
-            const int shift = __builtin_ctzll(bits) & ~1;
-            const unsigned pair = static_cast<unsigned>(bits >> shift) & 3;
-            bits &= ~(std::uint64_t(3) << shift);
-            const std::int64_t v = w * 32 + shift / 2 + 1;
-            highest_given = v;
-            if (pair == (given_true | given_false)) {
-                if (count_violation(rep, given_both_ways))
-                    report_line(rep,
-                                "variable x" + std::to_string(v) + " is given both true and false");
-                continue;
-            }
-            if (pair != given_true) continue;
+        const std::uint64_t bits = words[w];
+        if (bits == 0) continue;
+        highest_given = w * 32 + (63 - __builtin_clzll(bits)) / 2 + 1;
+        const std::uint64_t given_true_bits = bits & low_bits;
+        const std::uint64_t given_false_bits = (bits >> 1) & low_bits;
+        for (std::uint64_t both = given_true_bits & given_false_bits; both != 0; both &= both - 1) {
+            const std::int64_t v = w * 32 + __builtin_ctzll(both) / 2 + 1;
+            if (count_violation(rep, given_both_ways))
+                report_line(rep,
+                            "variable x" + std::to_string(v) + " is given both true and false");
+        }
+        for (std::uint64_t only = given_true_bits & ~given_false_bits; only != 0;
+             only &= only - 1) {
+            const std::int64_t v = w * 32 + __builtin_ctzll(only) / 2 + 1;
             if (v <= n) {
                 result.used[v - 1] = 1;
                 ++result.bins_used;
