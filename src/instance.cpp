@@ -288,18 +288,28 @@ std::int64_t scan_entries(reader& r, std::int64_t most, weight_list& values1, we
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     std::int64_t lines = 0, read = 0;
+    // The values of several windows, moved to the lists together: moved a
+    // window's three or so at a time, they made the reading of one bin's
+    // entries about 15% slower.
+    constexpr int batch = 8 * window_entries;
+    std::int64_t v1[batch], v2[batch];
+    int held = 0;
     while (read < most && end - base >= scan_window + 16) {
-        // The window's values, moved to the lists together.
-        std::int64_t v1[window_entries], v2[window_entries];
         const int limit = static_cast<int>(std::min<std::int64_t>(most - read, window_entries));
-        const window_read w = read_window(base, limit, stop - base, v1, v2);
-        append_all(values1, v1, w.count);
-        append_all(values2, v2, w.count);
+        const window_read w = read_window(base, limit, stop - base, v1 + held, v2 + held);
+        held += w.count;
         read += w.count;
         lines += w.line_feeds;
         base += w.at;
         if (w.undecided || w.at == 0) break; // at 0: an entry longer than the window, or stop
+        if (held > batch - window_entries) {
+            append_all(values1, v1, held);
+            append_all(values2, v2, held);
+            held = 0;
+        }
     }
+    append_all(values1, v1, held);
+    append_all(values2, v2, held);
     src.pos = base;
     src.line += lines;
     if (read > 0) r.token_line = src.line; // numbers hold no line feed
