@@ -281,6 +281,33 @@ inline void give(solver_answer& a, std::uint64_t* words, std::uint64_t count, st
     }
 }
 
+// The bits of one word of the values, gathered in a register while the
+// literals stay within it, as they do where the variables come in order, and
+// then put in the word together.
+struct word_bits {
+    std::uint64_t index;
+    std::uint64_t bits;
+};
+
+inline void put_bits(std::uint64_t* words, const word_bits& held) {
+    if (held.bits != 0) words[held.index] |= held.bits;
+}
+
+// give, with the bits gathered in held.
+inline void give_held(solver_answer& a, std::uint64_t* words, std::uint64_t count,
+                      std::int64_t line, std::uint64_t variable, bool negative, word_bits& held) {
+    if (variable - 1 < count) {
+        const std::uint64_t k = variable - 1;
+        if (k >> 5 != held.index) {
+            put_bits(words, held);
+            held = {k >> 5, 0};
+        }
+        held.bits |= std::uint64_t(negative ? given_false : given_true) << (2 * (k & 31));
+    } else {
+        add_range_fault(a, line, variable, nullptr);
+    }
+}
+
 void give(reader& r, std::uint64_t variable, bool negative) {
     given_values& g = r.answer.values;
     give(r.answer, g.words.get(), static_cast<std::uint64_t>(g.count), r.line, variable, negative);
@@ -351,6 +378,7 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                                             std::int64_t& line, next_variable& next) {
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
+    word_bits held{0, 0};
     while (end - base >= scan_window + 16) {
         const byte_masks m = scan_masks(base);
         const std::uint64_t separators = m.blank | m.line_feed;
@@ -374,6 +402,7 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                     break;
                 }
                 src.pos = next_line;
+                put_bits(words, held);
                 return nullptr;
             }
             const int stop = first_set_from(separators, start);
@@ -386,17 +415,20 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
                 digits == next.length && next.length > 0 && literal[negative] == 'x' &&
                 ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
             if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
-                              !parse_digits_16(literal + negative + 1, digits, variable)))
+                              !parse_digits_16(literal + negative + 1, digits, variable))) {
+                put_bits(words, held);
                 return literal;
-            give(a, words, count, line, variable, negative);
+            }
+            give_held(a, words, count, line, variable, negative, held);
             expect_after(next, variable);
             at = stop;
         }
         if (next_line_read_on) continue;
         const int start = first_set_from(~separators, at);
-        if (start == 0) return base; // a literal as long as the window
+        if (start == 0) break; // a literal as long as the window
         base += start;
     }
+    put_bits(words, held);
     return base;
 }
 
