@@ -60,7 +60,9 @@ static_assert(small_prefix_weights == 10000 && 1 + 8 <= small_prefix_entry,
               "a small weight's prefix fits its entry");
 static_assert(small_prefix_entry + decimal_counter::copy_chars <= max_term_chars,
               "a term's fixed copies fit the room");
-constexpr std::int64_t small_prefix_items = 100000; // 160 KiB pays for itself
+// Each term copied from the table saves about 2 ns; with fewer items, that
+// would be little beside making the table.
+constexpr std::int64_t small_prefix_items = 100000;
 
 // Takes the memory for inst's model, written by w, and settles how many
 // threads write it: more than one where the machine has the cores and the
