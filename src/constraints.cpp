@@ -116,24 +116,46 @@ void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::in
     }
 }
 
-// With small, the prefixes of the small weights (fill_small_prefixes) are
-// copied from there. The counter is copied to a record of the function's own,
-// for the reason write_single_bin_rows gives.
+// A demand term "+D ~xI " of weight D and the index counter's variable; with
+// small, the prefixes of the small weights (fill_small_prefixes) are copied
+// from there.
+inline void write_demand_term(opb_writer& w, term_run& run, std::int64_t weight,
+                              const decimal_counter& index, const char* small) {
+    run_room(w, run);
+    if (small && static_cast<std::uint64_t>(weight) < small_prefix_weights) {
+        const char* entry = small + small_prefix_entry * static_cast<std::size_t>(weight);
+        std::memcpy(run.pos, entry + 1, small_prefix_entry);
+        run.pos += static_cast<unsigned char>(entry[0]);
+    } else {
+        run.pos += format_term_prefix(run.pos, weight, true);
+    }
+    run.pos += counter_copy(run.pos, index);
+}
+
+// The terms of count demands from the cursor on, a block's share at a time,
+// which is read straight from its 16-bit values where it is held in them.
+// The counter is copied to a record of the function's own, for the reason
+// write_single_bin_rows gives.
 void write_bin_terms(opb_writer& w, term_run& run, weight_cursor c, std::int64_t count,
                      decimal_counter& counter, const char* small) {
     decimal_counter index = counter;
-    for (std::int64_t k = 0; k < count; ++k) {
-        run_room(w, run);
-        const std::int64_t weight = next_weight(c);
-        if (small && static_cast<std::uint64_t>(weight) < small_prefix_weights) {
-            const char* entry = small + small_prefix_entry * static_cast<std::size_t>(weight);
-            std::memcpy(run.pos, entry + 1, small_prefix_entry);
-            run.pos += static_cast<unsigned char>(entry[0]);
+    while (count > 0) {
+        if (c.offset == c.block_end) next_block(c);
+        const std::int64_t part = std::min(count, c.block_end - c.offset);
+        if (const std::int16_t* values = small_run(c, part)) {
+            for (std::int64_t k = 0; k < part; ++k) {
+                write_demand_term(w, run, values[k], index, small);
+                counter_increment(index);
+            }
         } else {
-            run.pos += format_term_prefix(run.pos, weight, true);
+            const weight_block& b = c.list->blocks[c.block];
+            for (std::int64_t k = 0; k < part; ++k) {
+                write_demand_term(w, run, block_value(b, c.offset + k), index, small);
+                counter_increment(index);
+            }
         }
-        run.pos += counter_copy(run.pos, index);
-        counter_increment(index);
+        c.offset += part;
+        count -= part;
     }
     counter = index;
 }

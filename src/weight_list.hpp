@@ -165,15 +165,25 @@ inline weight_cursor first_weight(const weight_list& list) {
     return weight_cursor_at(list, 0);
 }
 
+// Moves a cursor that stands at its block's end to the next block's start.
+inline void next_block(weight_cursor& c) {
+    const std::int64_t start = block_start(++c.block);
+    const std::int64_t capacity = first_block_values << c.block;
+    c.offset = 0;
+    c.block_end = c.list->size - start < capacity ? c.list->size - start : capacity;
+}
+
 // The next value; there must be one.
 inline std::int64_t next_weight(weight_cursor& c) {
-    if (c.offset == c.block_end) {
-        const std::int64_t start = block_start(++c.block);
-        const std::int64_t capacity = first_block_values << c.block;
-        c.offset = 0;
-        c.block_end = c.list->size - start < capacity ? c.list->size - start : capacity;
-    }
+    if (c.offset == c.block_end) next_block(c);
     return block_value(c.list->blocks[c.block], c.offset++);
+}
+
+// The next count values, which lie in the cursor's block, when all of them
+// are held in 16 bits: where they are; null otherwise.
+inline const std::int16_t* small_run(const weight_cursor& c, std::int64_t count) {
+    const weight_block& b = c.list->blocks[c.block];
+    return c.offset + count <= b.small ? b.small_values.get() + c.offset : nullptr;
 }
 
 // All values in order, for callers that want them in one array.
