@@ -154,11 +154,16 @@ struct weight_cursor {
     std::int64_t offset, block_end; // within the block
 };
 
+// How many of the list's values lie in block k.
+inline std::int64_t values_in_block(const weight_list& list, std::size_t k) {
+    const std::int64_t start = block_start(k), capacity = first_block_values << k;
+    return list.size - start < capacity ? list.size - start : capacity;
+}
+
 // A cursor whose next value is the one at 0-based index, at most list.size.
 inline weight_cursor weight_cursor_at(const weight_list& list, std::int64_t index) {
     const std::size_t k = block_of(index);
-    const std::int64_t start = block_start(k), capacity = first_block_values << k;
-    return {&list, k, index - start, list.size - start < capacity ? list.size - start : capacity};
+    return {&list, k, index - block_start(k), values_in_block(list, k)};
 }
 
 inline weight_cursor first_weight(const weight_list& list) {
@@ -167,10 +172,8 @@ inline weight_cursor first_weight(const weight_list& list) {
 
 // Moves a cursor that stands at its block's end to the next block's start.
 inline void next_block(weight_cursor& c) {
-    const std::int64_t start = block_start(++c.block);
-    const std::int64_t capacity = first_block_values << c.block;
     c.offset = 0;
-    c.block_end = c.list->size - start < capacity ? c.list->size - start : capacity;
+    c.block_end = values_in_block(*c.list, ++c.block);
 }
 
 // The next value; there must be one.

@@ -269,18 +269,6 @@ void add_range_fault(solver_answer& a, std::int64_t line, std::uint64_t variable
         a.highest_out_of_range = variable;
 }
 
-// A literal of the answer's values, words and count, on line: its variable's
-// bit, or a range fault.
-inline void give(solver_answer& a, std::uint64_t* words, std::uint64_t count, std::int64_t line,
-                 std::uint64_t variable, bool negative) {
-    if (variable - 1 < count) {
-        const std::uint64_t k = variable - 1;
-        words[k >> 5] |= std::uint64_t(negative ? given_false : given_true) << (2 * (k & 31));
-    } else {
-        add_range_fault(a, line, variable, nullptr);
-    }
-}
-
 // The bits of one word of the values, gathered in a register while the
 // literals stay within it, as they do where the variables come in order, and
 // then put in the word together.
@@ -293,7 +281,8 @@ inline void put_bits(std::uint64_t* words, const word_bits& held) {
     if (held.bits != 0) words[held.index] |= held.bits;
 }
 
-// give, with the bits gathered in held.
+// A literal of the answer's values, words and count, on line: its variable's
+// bit, gathered in held, or a range fault.
 inline void give_held(solver_answer& a, std::uint64_t* words, std::uint64_t count,
                       std::int64_t line, std::uint64_t variable, bool negative, word_bits& held) {
     if (variable - 1 < count) {
@@ -310,7 +299,10 @@ inline void give_held(solver_answer& a, std::uint64_t* words, std::uint64_t coun
 
 void give(reader& r, std::uint64_t variable, bool negative) {
     given_values& g = r.answer.values;
-    give(r.answer, g.words.get(), static_cast<std::uint64_t>(g.count), r.line, variable, negative);
+    word_bits held{0, 0};
+    give_held(r.answer, g.words.get(), static_cast<std::uint64_t>(g.count), r.line, variable,
+              negative, held);
+    put_bits(g.words.get(), held);
 }
 
 // One literal, a byte at a time, for whatever the fast path leaves: a token

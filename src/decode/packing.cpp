@@ -85,6 +85,7 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
     const given_values& g = answer.values;
     const std::uint64_t* words = g.words.get();
     const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
+    static_assert(given_true == 1 && given_false == 2, "true in a pair's low bit");
     constexpr std::uint64_t low_bits = 0x5555555555555555ull;
     for (std::int64_t w = 0; w < word_count; ++w) {
         const std::uint64_t bits = words[w];
