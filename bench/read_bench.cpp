@@ -4,8 +4,12 @@
 // model, and a million bins of ten items; and the same from a file, by one
 // thread and by two. The answer reader on a solver's complete answer for
 // 1000 bins and 10000 items (10^7 variables, every one given), held in
-// memory. First fit on 100000 bins and 100000 items that each fill a bin,
-// where a search of every open bin for every item would take quadratic time.
+// memory. Beside the instance reader, the pass that any reader of the same
+// text makes at least: the readers' bit masks of every window, counting its
+// line feeds. It runs at the speed of the machine's memory, and shows when a
+// process runs in one of the machine's slow spells, which slow it too. First
+// fit on 100000 bins and 100000 items that each fill a bin, where a search of
+// every open bin for every item would take quadratic time.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include "first_fit.hpp"
 #include "instance.hpp"
 #include "numbering.hpp"
+#include "scan.hpp"
 
 namespace {
 
@@ -50,6 +55,23 @@ void read_text(benchmark::State& state) {
         std::string error;
         if (!read_instance(src, inst, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(inst.demand2.size);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void scan_text(benchmark::State& state) {
+    const std::string text = instance_text(state.range(0), state.range(1));
+    const auto* const first = reinterpret_cast<const unsigned char*>(text.data());
+    const std::ptrdiff_t windows = static_cast<std::ptrdiff_t>(text.size()) / scan_window;
+    for (auto _ : state) {
+        std::int64_t lines = 0;
+        for (std::ptrdiff_t k = 0; k < windows; ++k)
+            lines += bits_set(scan_masks(first + k * scan_window).line_feed);
+        for (std::size_t k = static_cast<std::size_t>(windows * scan_window); k < text.size(); ++k)
+            lines += text[k] == '\n';
+        if (lines != state.range(0) + state.range(1) + 2)
+            state.SkipWithError("line feeds miscounted");
+        benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -140,6 +162,7 @@ void first_fit_one_item_a_bin(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(read_text)->Args({1, 10000000})->Args({1000000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(scan_text)->Args({1, 10000000})->Args({1000000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(read_file)
     ->Args({1, 10000000, 0})
     ->Args({1, 10000000, 1})
