@@ -89,6 +89,12 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "v" + many_literals() + " x33\rx2 x34 x35 x36 x37 x38 x39\n", 40,
          "status '' v" + many_literals() +
              " error line 1: expected a literal such as x3 or -x3, found 'x33\\x0dx2'"},
+        {"a long line with a carriage return inside a literal in order",
+         "v" + many_literals() + " x31\rx32 x33 x34 x35 x36 x37 x38 x39 x40" + many_literals() +
+             "\n",
+         40,
+         "status '' v" + many_literals() +
+             " error line 1: expected a literal such as x3 or -x3, found 'x31\\x0dx32'"},
         {"a long line with a literal out of range and a long literal",
          "v" + many_literals() + " x41 x" + std::string(25, '0') + "32 x33 x34 x35\n", 40,
          "status '' v" + many_literals() + " x32 x33 x34 x35 fault 1:41"},

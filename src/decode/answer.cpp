@@ -358,6 +358,40 @@ bool read_literal(reader& r) {
     return fail(r, "expected a literal such as x3 or -x3, found " + finish(r, token, true));
 }
 
+// The run of literals from p, a blank or tab before each, that name the
+// expected variables in turn, as solvers write them: each "x" or "-x" and its
+// digits is compared with the text it is expected to be, where it stands,
+// with no search for its end, and must end at a blank, a tab or a line feed;
+// a "v" line right after it is read on the same way, with `line` moved to it.
+// Returns where the run stops, at a separator: before a literal of any other
+// form, at a separator of any other form, or at the first one after last; up
+// to 12 bytes past last must be readable.
+inline const unsigned char* read_expected_run(const unsigned char* p,
+                                              const unsigned char* const last, byte_source& src,
+                                              solver_answer& a, std::uint64_t* words,
+                                              std::uint64_t count, std::int64_t& line,
+                                              next_variable& next, word_bits& held) {
+    while (p <= last && next.length > 0) {
+        if (*p == '\n' && p[1] == 'v' && p[2] == ' ') {
+            ++src.line;
+            line = src.line;
+            p += 2;
+            continue;
+        }
+        if (!(*p == ' ' || *p == '\t')) break;
+        const bool negative = p[1] == '-';
+        const unsigned char* const x = p + 1 + negative;
+        const unsigned char* const separator = x + 1 + next.length;
+        if (x[0] != 'x' || ((load_le64(x + 1) ^ next.digits) & next.mask) != 0 ||
+            !(*separator == ' ' || *separator == '\t' || *separator == '\n'))
+            break;
+        give_held(a, words, count, line, next.value, negative, held);
+        expect_after(next, next.value); // which may give the next one more digits
+        p = separator;
+    }
+    return p;
+}
+
 // The common literals of a "v" line, a window of bytes at a time: "x" or
 // "-x" and at most 16 digits, between blanks, tabs and line feeds, each whole
 // within the window, which moves on to the next literal that does not fit in
@@ -365,13 +399,16 @@ bool read_literal(reader& r) {
 // after it is read on the same way, with `line` moved to it. Returns null
 // where a line feed ends the last line read (consumed), or else where the
 // literal the window cannot decide starts, for read_literal.
-const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
-                                            std::uint64_t* words, std::uint64_t count,
-                                            std::int64_t& line, next_variable& next) {
+inline const unsigned char* scan_literals(byte_source& src, solver_answer& a, std::uint64_t* words,
+                                          std::uint64_t count, std::int64_t& line,
+                                          next_variable& next) {
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     word_bits held{0, 0};
     while (end - base >= scan_window + 16) {
+        base = read_expected_run(base, end - (scan_window + 16), src, a, words, count, line, next,
+                                 held);
+        if (end - base < scan_window + 16) break;
         const byte_masks m = scan_masks(base);
         const std::uint64_t separators = m.blank | m.line_feed;
         // No literal holds a line feed, and the line ends at the first one:
@@ -422,6 +459,21 @@ const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
     }
     put_bits(words, held);
     return base;
+}
+
+// scan_literals on copies of line and next: the bits stored through words
+// could change them as far as the compiler knows, which would then store and
+// load them again for every literal, where copies of its own stay in
+// registers.
+const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
+                                            std::uint64_t* words, std::uint64_t count,
+                                            std::int64_t& line, next_variable& next) {
+    std::int64_t own_line = line;
+    next_variable own_next = next;
+    const unsigned char* const p = scan_literals(src, a, words, count, own_line, own_next);
+    line = own_line;
+    next = own_next;
+    return p;
 }
 
 // The literals of a "v" line up to its end. The common literal is read in
