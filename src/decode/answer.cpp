@@ -59,11 +59,15 @@ void expect(next_variable& n, std::uint64_t value) {
     n.steps = '9' - text[0];
 }
 
-// Expects the variable after `variable`: when it is the one expected, by one
-// more in the last digit, or where that carries, by nines turned to zeros and
-// one more in the digit before them, in the text as it stands.
+// Expects the variable after `variable`: as it stands when `variable` is the
+// last one again; when it is the one expected, by one more in the last
+// digit, or where that carries, by nines turned to zeros and one more in the
+// digit before them, in the text as it stands.
 inline void expect_after(next_variable& n, std::uint64_t variable) {
-    if (variable != n.value || n.length <= 0) return expect(n, variable + 1);
+    if (variable != n.value || n.length <= 0) {
+        if (variable + 1 == n.value && n.length > 0) return; // the last one again
+        return expect(n, variable + 1);
+    }
     ++n.value;
     if (n.steps > 0) {
         n.digits += n.unit;
