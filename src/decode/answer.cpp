@@ -362,6 +362,12 @@ bool read_literal(reader& r) {
     return fail(r, "expected a literal such as x3 or -x3, found " + finish(r, token, true));
 }
 
+// Whether the line that starts at p is a "v" line with literals, which the
+// fast paths read on in place; the two bytes at p must be readable.
+inline bool values_line_at(const unsigned char* p) {
+    return p[0] == 'v' && p[1] == ' ';
+}
+
 // The run of literals from p, a blank or tab before each, that name the
 // expected variables in turn, as solvers write them: each "x" or "-x" and its
 // digits is compared with the text it is expected to be, where it stands,
@@ -376,18 +382,18 @@ inline const unsigned char* read_expected_run(const unsigned char* p,
                                               std::uint64_t count, std::int64_t& line,
                                               next_variable& next, word_bits& held) {
     while (p <= last && next.length > 0) {
-        if (*p == '\n' && p[1] == 'v' && p[2] == ' ') {
+        if (*p == '\n' && values_line_at(p + 1)) {
             ++src.line;
             line = src.line;
             p += 2;
             continue;
         }
-        if (!(*p == ' ' || *p == '\t')) break;
+        if (!is_blank(*p)) break;
         const bool negative = p[1] == '-';
         const unsigned char* const x = p + 1 + negative;
         const unsigned char* const separator = x + 1 + next.length;
         if (x[0] != 'x' || ((load_le64(x + 1) ^ next.digits) & next.mask) != 0 ||
-            !(*separator == ' ' || *separator == '\t' || *separator == '\n'))
+            !(is_blank(*separator) || *separator == '\n'))
             break;
         give_held(a, words, count, line, next.value, negative, held);
         expect_after(next, next.value); // which may give the next one more digits
@@ -428,7 +434,7 @@ inline const unsigned char* scan_literals(byte_source& src, solver_answer& a, st
                 // The next line, when it is another "v" line, as it usually
                 // is, is read on in place; the window's room holds its first
                 // two bytes.
-                if (next_line[0] == 'v' && next_line[1] == ' ') {
+                if (values_line_at(next_line)) {
                     line = src.line;
                     base = next_line + 1;
                     next_line_read_on = true;
