@@ -409,9 +409,9 @@ inline const unsigned char* read_expected_run(const unsigned char* p,
 // after it is read on the same way, with `line` moved to it. Returns null
 // where a line feed ends the last line read (consumed), or else where the
 // literal the window cannot decide starts, for read_literal.
-inline const unsigned char* scan_literals(byte_source& src, solver_answer& a, std::uint64_t* words,
-                                          std::uint64_t count, std::int64_t& line,
-                                          next_variable& next) {
+const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
+                                            std::uint64_t* words, std::uint64_t count,
+                                            std::int64_t& line, next_variable& next) {
     const unsigned char* base = src.pos;
     const unsigned char* const end = src.end;
     word_bits held{0, 0};
@@ -469,21 +469,6 @@ inline const unsigned char* scan_literals(byte_source& src, solver_answer& a, st
     }
     put_bits(words, held);
     return base;
-}
-
-// scan_literals on copies of line and next: the bits stored through words
-// could change them as far as the compiler knows, which would then store and
-// load them again for every literal, where copies of its own stay in
-// registers.
-const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
-                                            std::uint64_t* words, std::uint64_t count,
-                                            std::int64_t& line, next_variable& next) {
-    std::int64_t own_line = line;
-    next_variable own_next = next;
-    const unsigned char* const p = scan_literals(src, a, words, count, own_line, own_next);
-    line = own_line;
-    next = own_next;
-    return p;
 }
 
 // The literals of a "v" line up to its end. The common literal is read in
