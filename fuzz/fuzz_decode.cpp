@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string drawing;
     byte_sink w;
     open_sink(w, &drawing);
-    write_svg(w, inst, names, result, "fuzz");
+    write_svg(w, inst, names, result, "fuzz", {});
     flush_sink(w);
     if (drawing.rfind("<?xml", 0) != 0) __builtin_trap();
     return 0;

@@ -103,6 +103,10 @@ bool close_sink(byte_sink& s) {
 }
 
 void put_bytes(byte_sink& s, const char* bytes, std::size_t length) {
+    if (s.size == 0) { // a sink whose buffer could not be had writes at once
+        deliver(s, bytes, length);
+        return;
+    }
     while (length > 0) {
         if (s.used == s.size) flush_sink(s);
         const std::size_t part = std::min(length, s.size - s.used);

@@ -44,7 +44,7 @@ void deliver(byte_sink& s, const char* bytes, std::size_t length);
 // Flushes and closes the descriptor; false if any write or the close failed.
 bool close_sink(byte_sink& s);
 
-// Bytes of any length.
+// Bytes of any length; straight to where they go when s has no buffer.
 void put_bytes(byte_sink& s, const char* bytes, std::size_t length);
 inline void put_string(byte_sink& s, const std::string& text) {
     put_bytes(s, text.data(), text.size());

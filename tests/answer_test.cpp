@@ -121,14 +121,33 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         {"a line after values that only starts with v",
          "v" + many_literals() + "\nvx1 x31\nv x32" + many_literals() + "\n", 40,
          "status '' v" + many_literals() + " x32 skipped 1 from 2:'vx1 x31'"},
+        // A run stopped while writing its values leaves the last line
+        // without a line feed: where values are then missing, or the last
+        // literal is unfinished, the answer was cut short.
+        {"cut short inside a literal", "s SATISFIABLE\nv x1 -x", 5,
+         "status 'SATISFIABLE' v x1 error line 2: the answer ends in the middle of a line, in the "
+         "literal '-x': it may have been cut short"},
+        {"cut short after a blank", "v x1 -x2 ", 5,
+         "status '' v x1 -x2 error line 1: the answer ends in the middle of a line, with 3 of the "
+         "model's 5 variables given no value: it may have been cut short"},
+        {"cut short right after v", "v x1 -x2 x3\nv", 5,
+         "status '' v x1 -x2 x3 error line 2: the answer ends in the middle of a line, with 2 of "
+         "the model's 5 variables given no value: it may have been cut short"},
+        {"cut short in a long line", "v" + many_literals(), 40,
+         "status '' v" + many_literals() +
+             " error line 1: the answer ends in the middle of a line, with 10 of the model's 40 "
+             "variables given no value: it may have been cut short"},
+        {"complete, but for the last line feed", "v x1 -x2 x3\nv -x4 x5", 5,
+         "status '' v x1 -x2 x3 -x4 x5"},
+        {"values missing, but the last line ended", "v x1 -x2\n", 5, "status '' v x1 -x2"},
         {"a whole answer with CRLF line ends",
          "c solver\r\ns OPTIMUM FOUND\r\no 2\r\nv x1 -x2 x3\r\nv -x4 x5\r\n", 5,
          "status 'OPTIMUM FOUND' o 2 v x1 -x2 x3 -x4 x5"},
         {"a comment that looks like values, and a variable given both ways",
          "c v x9\nv x1 x1 -x1\n", 9, "status '' v x1 -x1"},
         {"leading zeros, tabs, blank lines and no final line feed",
-         "\n \t\r\nv\tx" + std::string(30, '0') + "3\t\t-x0004 \nv -x2", 5,
-         "status '' v -x2 x3 -x4"},
+         "\n \t\r\nv\tx" + std::string(30, '0') + "3\t\t-x0004 \nv -x2 x1 -x5", 5,
+         "status '' v x1 -x2 x3 -x4 -x5"},
         {"literals out of range, in order", "v x6\nv x1 x0\nv -x9223372036854775807\n", 5,
          "status '' v x1 fault 1:6 fault 2:0 fault 3:9223372036854775807"},
         {"the last objective", "o 7\no -7\n", 5, "status '' o -7"},
@@ -165,9 +184,18 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "c\nabc\x01"
          "def\nv x1\n",
          5, "status '' error line 2: expected a line of kind c, s, o or v, found 'abc\\x01def'"},
-        {"a control byte far into a line of no known kind", std::string(50, 'a') + "\x1b[31m\n", 5,
+        {"a control byte far into a line of no known kind", std::string(50, 'a') + "\x1b[2J\n", 5,
          "status '' error line 1: expected a line of kind c, s, o or v, found '" +
              std::string(40, 'a') + "...', which holds byte \\x1b at column 51"},
+        {"colour sequences in a line of no known kind are text",
+         "\x1b[1;31mError\x1b[0m: " + std::string(40, 'a') + "\x1b[0m\nv x1\n", 5,
+         "status '' v x1 skipped 1 from 1:'\x1b[1;31mError\x1b[0m: " + std::string(22, 'a') +
+             "...'"},
+        {"an escape that starts no colour", "log \x1b]0;title\x07\n", 5,
+         "status '' error line 1: expected a line of kind c, s, o or v, found "
+         "'log \\x1b]0;title\\x07'"},
+        {"a colour sequence cut off by the line's end", "log \x1b[31\n", 5,
+         "status '' error line 1: expected a line of kind c, s, o or v, found 'log \\x1b[31'"},
         {"a control byte alone on a line", "v x1\n\x7f\nv x2\n", 5,
          "status '' v x1 error line 2: expected a line of kind c, s, o or v, found '\\x7f'"},
         {"values after a claim of no solution", "s UNSATISFIABLE\nc\nv x1\n", 5,

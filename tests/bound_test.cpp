@@ -23,11 +23,11 @@ TEST(bound, the_fewest_largest_capacities_that_reach_each_total) {
         {"the decoder's fixture: 10 of 10 needs one bin, 23 of 20+20+5 two",
          "3 a 10 20 b 10 20 c 5 5 4 i 4 8 j 5 6 k 1 9 z 0 0", 2, 0},
         {"no items need no bins", "2 a 10 20 b 10 20 0", 0, 0},
-        {"a total met exactly by all bins", "2 a 3 3 b 4 4 1 i 7 1", 2, 0},
+        {"a total met exactly by all bins", "2 a 3 3 b 4 4 2 i 3 1 j 4 1", 2, 0},
         {"one short of all bins, first resource", "2 a 3 3 b 4 4 1 i 8 1", -1, 1},
         {"second resource short", "2 a 5 1 b 5 1 1 i 1 3", -1, 2},
         {"no bins for an item", "0 1 i 1 1", -1, 1},
-        {"no bins and items of no demand", "0 1 i 0 0", 0, 0},
+        {"no bins, and an item of no demand that none can hold", "0 1 i 0 0", -1, 0},
         {"a negative capacity is the last to count: 7+3 reach 9",
          "3 a -5 10 b 7 10 c 3 10 2 i 4 1 j 5 1", 2, 0},
         {"a negative capacity can only fall short", "2 a 5 5 b -1 5 1 i 6 1", -1, 1},
@@ -90,6 +90,34 @@ TEST(bound, each_bound_where_it_decides_and_where_it_does_not_apply) {
             EXPECT_EQ(b.bins, c.bins);
             EXPECT_EQ(b.decided_by, c.decided_by);
         }
+    }
+}
+
+TEST(bound, items_that_fit_in_no_bin) {
+    const struct {
+        const char* name;
+        const char* instance;
+        std::vector<std::int64_t> unfit;
+    } cases[] = {
+        {"every item fits", "2 a 10 20 b 20 10 2 i 20 10 j 10 20", {}},
+        {"too large in the first resource", "2 a 10 20 b 20 10 2 i 21 1 j 1 1", {1}},
+        {"too large in the second resource", "2 a 10 20 b 20 10 2 i 1 1 j 1 21", {2}},
+        // Each demand alone fits some bin, the pair no single one.
+        {"neither alone, but no bin holds both", "2 a 10 20 b 20 10 1 i 15 15", {1}},
+        {"several, in input order", "1 a 5 5 4 i 6 1 j 1 1 k 1 6 l 6 6", {1, 3, 4}},
+        {"no demand lies in an unused bin", "1 a -1 -1 1 i 0 0", {}},
+        {"without bins even no demand fits", "0 2 i 0 0 j 1 1", {1, 2}},
+        {"a capacity of 0 holds no positive demand", "1 a 0 5 2 i 0 5 j 1 0", {2}},
+        // Another item's negative demand could make room: nothing is claimed.
+        {"a negative demand anywhere", "1 a 5 5 2 i 6 6 j -3 -3", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const instance inst = read_text(c.instance);
+        EXPECT_EQ(items_fitting_no_bin(inst), c.unfit);
+        const packing_bound b = bins_lower_bound(inst);
+        EXPECT_EQ(b.unfit, c.unfit);
+        if (!c.unfit.empty()) EXPECT_FALSE(b.possible);
     }
 }
 
@@ -160,7 +188,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
         return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
     };
     std::int64_t decided[bound_kinds] = {};
-    int feasible = 0, refuted = 0;
+    int feasible = 0, refuted = 0, unfit = 0;
     for (int k = 0; k < 4000; ++k) {
         const std::size_t n = static_cast<std::size_t>(pick(1, 4));
         const std::size_t m = static_cast<std::size_t>(pick(0, 8));
@@ -194,8 +222,10 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
         if (optimum < 0) {
             refuted += !b.possible;
+            unfit += !b.unfit.empty();
             continue;
         }
+        ASSERT_TRUE(b.unfit.empty());
         ++feasible;
         ASSERT_TRUE(b.possible);
         ASSERT_LE(b.bins, optimum);
@@ -208,6 +238,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
     // bound deciding somewhere among the instances where all of them apply.
     EXPECT_GT(feasible, 1000);
     EXPECT_GT(refuted, 0);
+    EXPECT_GT(unfit, 0);
     for (int k = 0; k < bound_kinds; ++k)
         EXPECT_GT(decided[k], 0) << bound_kind_name(bound_kind(k));
 }

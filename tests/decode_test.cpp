@@ -12,6 +12,10 @@
 
 namespace {
 
+// The last line of a packing from an answer without an "s" line.
+const std::string no_status_note =
+    "the answer has no status line: the solver did not claim this packing\n";
+
 struct decode_case {
     const char* name;
     std::string answer;
@@ -41,7 +45,7 @@ TEST(decode, checks_answers_against_the_instance) {
     const decode_case cases[] = {
         {"valid, with a zero-demand item in an unused bin",
          "c solved\ns OPTIMUM FOUND\no 3\no 2\n" + valid_values, 0, valid_packing, ""},
-        {"valid, without status or objective", valid_values, 0, valid_packing, ""},
+        {"valid, without status or objective", valid_values, 0, valid_packing + no_status_note, ""},
         {"a solution over several v lines, unmentioned variables false",
          "s OPTIMUM FOUND\no 2\nv x1 x2\nv x4 x5\nv x10 x15\n", 0, valid_packing, ""},
         {"CRLF line ends", "s OPTIMUM FOUND\r\no 2\r\nv x1 x2 x4 x5\r\nv x10 x15\r\n", 0,
@@ -84,7 +88,8 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin1  4/10   8/20  item1\n"
          "bin2  6/10  15/20  item2 item3\n"
          "bin3   0/5    0/5  zero\n"
-         "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n",
+         "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n" +
+             no_status_note,
          ""},
         {"UNKNOWN: first fit answers", "s UNKNOWN\n", 3, first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
@@ -127,7 +132,8 @@ TEST(decode, checks_answers_against_the_instance) {
         SCOPED_TRACE(c.name);
         run_result r = run_program(decoder, {instance_path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
-        EXPECT_EQ(r.out, c.out);
+        // Where no packing is printed, the bound is.
+        EXPECT_EQ(r.out, c.out.empty() ? "the lower bound is 2 (the capacity bound)\n" : c.out);
         EXPECT_EQ(r.err, prefixed(c.err));
     }
 }
@@ -191,8 +197,10 @@ TEST(decode, help_version_and_operands) {
     // The answer from a file, and "-" for standard input.
     const std::string answer = temp_path("answer.txt");
     write_file(answer, valid_values);
-    EXPECT_EQ(run_program(decoder, {instance_path, answer}, "").out, valid_packing);
-    EXPECT_EQ(run_program(decoder, {instance_path, "-"}, valid_values).out, valid_packing);
+    EXPECT_EQ(run_program(decoder, {instance_path, answer}, "").out,
+              valid_packing + no_status_note);
+    EXPECT_EQ(run_program(decoder, {instance_path, "-"}, valid_values).out,
+              valid_packing + no_status_note);
     std::remove(answer.c_str());
 }
 
@@ -251,7 +259,13 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
         run_result r = run_program(decoder, {path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status) << r.err;
         const std::string& text = c.status == 0 ? r.out : r.err;
-        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.last_line + "\n");
+        // (The answers have no "s" line: the note on it comes last.)
+        if (c.status == 0) {
+            EXPECT_EQ(text.substr(text.size() - no_status_note.size()), no_status_note);
+        }
+        const std::string shown =
+            c.status == 0 ? text.substr(0, text.size() - no_status_note.size()) : text;
+        EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2) + 1), c.last_line + "\n");
         r = run_program(decoder, {"--json", path}, c.answer);
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         EXPECT_EQ(doc["lower_bound"], c.bound);
@@ -259,7 +273,9 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
         if (c.status == 0) {
             EXPECT_EQ(doc["optimal_by_bound"], true);
             r = run_program(decoder, {"--svg", path}, c.answer);
-            EXPECT_NE(r.out.find("<title>" + c.last_line + "</title>"), std::string::npos);
+            EXPECT_NE(r.out.find("<title>" + c.last_line + "; " +
+                                 no_status_note.substr(0, no_status_note.size() - 1) + "</title>"),
+                      std::string::npos);
         }
         std::remove(path.c_str());
     }
@@ -337,16 +353,18 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
         {"a packing with one bin", "1 a 5 5\n2 i 1 1 j 2 2\n", unsat, 1,
          "the solver reported no solution, but a packing with 1 bin exists\n",
          "the solver reported no solution"},
-        {"all bins together are too small: confirmed", "1 a 5 5\n1 i 6 1\n", unsat, 3,
-         claim + "confirmed: the first capacities of all bins add up to 5, less than the total "
-                 "first demand 6\n",
+        {"all bins together are too small: confirmed", "2 a 5 5 b 5 5\n3 i 4 1 j 4 1 k 4 1\n",
+         unsat, 3,
+         claim + "confirmed: the first capacities of all bins add up to 10, less than the total "
+                 "first demand 12\n",
          nullptr},
-        {"the second resource too small", "2 a 5 5 b 5 5\n1 i 1 11\n", unsat, 3,
+        {"the second resource too small", "2 a 5 5 b 5 5\n3 i 1 4 j 1 4 k 1 4\n", unsat, 3,
          claim + "confirmed: the second capacities of all bins add up to 10, less than the total "
-                 "second demand 11\n",
+                 "second demand 12\n",
          nullptr},
-        {"an item larger than every bin: not proved", "2 a 10 10 b 10 10\n1 i 11 1\n", unsat, 3,
-         claim + "no packing found by first fit either\n", nullptr},
+        {"an item larger than every bin: confirmed", "2 a 10 10 b 10 10\n1 i 11 1\n", unsat, 3,
+         "item 'i' (11, 1) fits in no bin\n" + claim + "confirmed: an item fits in no bin\n",
+         nullptr},
         // All three fit in a together (3 + 1 - 1), but by decreasing demand
         // the item of 1 comes before the one of -1 and finds no room.
         {"a packing that first fit misses", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n", unsat, 3,
@@ -355,8 +373,8 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
          "the solver found no packing; first fit finds one with 2 bins\n",
          "the solver found no packing"},
         {"UNKNOWN, and first fit finds none", "1 a 5 5\n1 i 6 1\n", "s UNKNOWN\n", 3,
-         "the solver reported no solution (s UNKNOWN)\n", nullptr},
-        {"no v line, and first fit finds none", "2 a 10 10 b 10 10\n1 i 11 1\n",
+         "item 'i' (6, 1) fits in no bin\nthe solver reported no solution (s UNKNOWN)\n", nullptr},
+        {"no v line, and first fit finds none", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n",
          "s SATISFIABLE\no 1\n", 3, "the answer holds no solution (no 'v' line)\n", nullptr},
     };
     for (const auto& c : cases) {
@@ -371,14 +389,22 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
             EXPECT_NE(text.out.find(std::string("found by pack2opb-decode; ") + c.found + "\n"),
                       std::string::npos)
                 << text.out;
-        else
-            EXPECT_EQ(text.out, "");
+        else // no packing: the bound, or why there is none
+            EXPECT_TRUE(text.out.rfind("the lower bound is ", 0) == 0 ||
+                        text.out.rfind("no packing exists: ", 0) == 0)
+                << text.out;
 
         run_result r = run_program(decoder, {"--json", path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
         EXPECT_EQ(r.err, prefixed(c.err));
         nlohmann::json doc = nlohmann::json::parse(r.out);
-        EXPECT_EQ(doc["violations"], nlohmann::json(message_lines(r.err)));
+        // Only a refuted claim is a violation; the rest are notes, and the
+        // packing's last line is the last note.
+        const nlohmann::json lines = message_lines(r.err);
+        EXPECT_EQ(doc["violations"], c.status == 1 ? lines : nlohmann::json::array());
+        nlohmann::json notes = c.status == 1 ? nlohmann::json::array() : lines;
+        if (c.found) notes.push_back(std::string("found by pack2opb-decode; ") + c.found);
+        EXPECT_EQ(doc["notes"], notes);
         if (c.found) {
             EXPECT_EQ(doc["found_by"], "pack2opb-decode");
             EXPECT_EQ(check_json_packing(doc, c.instance), "");
@@ -392,12 +418,15 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
 }
 
 TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
+    // violations holds violations of the instance or of the claim alone;
+    // every other line on standard error is a note.
+    const nlohmann::json none = nlohmann::json::array();
     const struct {
         const char* name;
         std::string answer;
         int status;
         const char* outcome;
-        nlohmann::json status_field, objective, violations, malformed;
+        nlohmann::json status_field, objective, violations, notes, malformed;
         bool packing;
     } cases[] = {
         {"UNKNOWN, answered by first fit",
@@ -406,6 +435,7 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
          "no_solution",
          "UNKNOWN",
          nullptr,
+         none,
          {"the solver found no packing; first fit finds one with 2 bins"},
          nullptr,
          true},
@@ -416,6 +446,7 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
          "SATISFIABLE",
          1,
          {"bin 'bin1' holds a second load of 23, more than its capacity 20"},
+         none,
          nullptr,
          false},
         {"a refuted claim",
@@ -425,6 +456,7 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
          "UNSATISFIABLE",
          nullptr,
          {"the solver reported no solution, but a packing with 2 bins exists"},
+         none,
          nullptr,
          true},
         {"a confirmed claim",
@@ -433,24 +465,24 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
          "no_solution",
          "UNSATISFIABLE",
          nullptr,
+         none,
          {"the solver reported no solution (s UNSATISFIABLE)",
           "confirmed: the first capacities of all bins add up to 25, less than the total first "
           "demand 30"},
          nullptr,
          false},
-        {"a malformed answer", "o 4\nv x1 x2 y3\n", 4, "malformed", nullptr, 4,
-         nlohmann::json::array(),
+        {"a malformed answer", "o 4\nv x1 x2 y3\n", 4, "malformed", nullptr, 4, none, none,
          "standard input: line 2: expected a literal such as x3 or -x3, found 'y3'", false},
         {"a valid answer", "s OPTIMUM FOUND\n" + valid_values, 0, "valid", "OPTIMUM FOUND", nullptr,
-         nlohmann::json::array(), nullptr, true},
+         none, none, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The confirmed claim needs an item that no bin set can hold.
+        // The confirmed claim needs items that all bins together cannot hold.
         std::string path = instance_path;
         if (std::string(c.name) == "a confirmed claim") {
             path = temp_path("too-large.in");
-            write_file(path, "3 bin1 10 20 bin2 10 20 bin3 5 5\n1 huge 30 1\n");
+            write_file(path, "3 bin1 10 20 bin2 10 20 bin3 5 5\n3 a 10 1 b 10 1 c 10 1\n");
         }
         run_result r = run_program(decoder, {"--json", path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
@@ -460,12 +492,21 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
         EXPECT_EQ(doc["objective"], c.objective);
         EXPECT_EQ(doc["bin_count"], 3);
         EXPECT_EQ(doc["violations"], c.violations);
+        nlohmann::json notes = c.notes;
+        if (c.packing && c.status != 0)
+            notes.push_back(c.status == 1
+                                ? "found by pack2opb-decode; the solver reported no solution"
+                                : "found by pack2opb-decode; the solver found no packing");
+        EXPECT_EQ(doc["notes"], notes);
         EXPECT_EQ(doc["malformed"], c.malformed);
         EXPECT_EQ(doc["skipped_lines"],
                   nlohmann::json::parse(R"({"count": 0, "first_line": null, "first_text": null})"));
         EXPECT_TRUE(doc["hint"].is_null());
+        EXPECT_EQ(doc["items_fitting_no_bin"], 0);
+        EXPECT_TRUE(doc["text_after_last_item"].is_null());
         // Standard error holds the same lines, the malformed one too.
         std::vector<std::string> lines = c.violations;
+        for (const auto& note : c.notes) lines.push_back(note);
         if (!c.malformed.is_null()) lines.push_back(c.malformed);
         EXPECT_EQ(nlohmann::json(lines), nlohmann::json(message_lines(r.err)));
         EXPECT_EQ(doc["found_by"].is_string(), c.packing && c.status != 0);
@@ -538,16 +579,19 @@ TEST(decode, a_closed_standard_input_is_not_the_instance) {
     int status = 0;
     std::string out = run_shell(decoder + " " + instance + " <&- 2>&1", &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out, "pack2opb-decode: standard input: read error: Bad file descriptor\n");
+    const std::string tail = "pack2opb-decode: " + instance +
+                             ": line 10: text after the last item, 'c': is the item count (4) "
+                             "right?\n";
+    EXPECT_EQ(out, tail + "pack2opb-decode: standard input: read error: Bad file descriptor\n");
     out = run_shell(decoder + " " + instance + " - <&- 2>&1", &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out, "pack2opb-decode: standard input: read error: Bad file descriptor\n");
+    EXPECT_EQ(out, tail + "pack2opb-decode: standard input: read error: Bad file descriptor\n");
     // A closed standard output is a write error, not a silent success.
     const std::string answer = temp_path("tail.answer");
     write_file(answer, valid_values);
     out = run_shell(decoder + " " + instance + " " + answer + " 2>&1 >&-", &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out, "pack2opb-decode: write error: Bad file descriptor\n");
+    EXPECT_EQ(out, tail + "pack2opb-decode: write error: Bad file descriptor\n");
     std::remove(instance.c_str());
     std::remove(answer.c_str());
 }
@@ -598,7 +642,9 @@ TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
             run_shell("bash -c '" + c.generator + " | " + decoder + " " + instance_path +
                           " 2>&1; echo \"${PIPESTATUS[-2]} ${PIPESTATUS[-1]}\"'",
                       &status);
-        EXPECT_EQ(out, "pack2opb-decode: standard input: " + c.message + "\n141 4\n");
+        EXPECT_EQ(out,
+                  "the lower bound is 2 (the capacity bound)\npack2opb-decode: standard input: " +
+                      c.message + "\n141 4\n");
     }
 }
 

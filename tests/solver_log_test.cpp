@@ -94,12 +94,14 @@ TEST(solver_logs, values_count_whatever_the_status_but_unsatisfiable) {
          valid_packing + "the solver did not claim this packing (s UNKNOWN)\n", ""},
         {"UNSUPPORTED with valid values", "s UNSUPPORTED\n" + valid_values, 0, "valid",
          valid_packing + "the solver did not claim this packing (s UNSUPPORTED)\n", ""},
-        {"UNKNOWN with violating values", "s UNKNOWN\nv x1 x4 x5 x6 x7\n", 1, "violations", "",
+        {"UNKNOWN with violating values", "s UNKNOWN\nv x1 x4 x5 x6 x7\n", 1, "violations",
+         "the lower bound is 2 (the capacity bound)\n",
          "pack2opb-decode: bin 'bin1' holds a second load of 23, more than its capacity 20\n"},
         {"UNKNOWN without values", "s UNKNOWN\n", 3, "no_solution",
          first_fit_packing + answered_note,
          "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
-        {"UNSATISFIABLE with values", "s UNSATISFIABLE\n" + valid_values, 4, "malformed", "",
+        {"UNSATISFIABLE with values", "s UNSATISFIABLE\n" + valid_values, 4, "malformed",
+         "the lower bound is 2 (the capacity bound)\n",
          "pack2opb-decode: standard input: line 2: values on line 2 and 's UNSATISFIABLE' on "
          "line 1 contradict each other\n"},
     };
@@ -142,7 +144,7 @@ TEST(solver_logs, every_malformed_answer_exits_4_with_its_own_field) {
         SCOPED_TRACE(c.name);
         run_result r = run_program(decoder, {instance_path}, c.answer);
         EXPECT_EQ(r.exit_status, 4);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, "the lower bound is 2 (the capacity bound)\n");
         EXPECT_NE(r.err.find("pack2opb-decode: standard input: " + c.message + "\n"),
                   std::string::npos)
             << r.err;
@@ -246,12 +248,14 @@ TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
     write_file(instance, "1\n" + bin + " 5 5\n1\n" + item + " 1 9\n");
     const std::string bin_shown = "b\\x1b[2J\\x9b1m\\xc2\\x9b2J";
     const std::string item_shown = "i\\xe2\\x80\\xaegnp.exe\\xe2\\x81\\xa6x\xc3\xa9";
+    // The item fits in no bin, which is said first.
+    const std::string unfit = "pack2opb-decode: item '" + item_shown + "' (1, 9) fits in no bin\n";
     run_result r = run_program(decoder, {instance}, "v x1 x2\n");
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, "pack2opb-decode: bin '" + bin_shown +
+    EXPECT_EQ(r.err, unfit + "pack2opb-decode: bin '" + bin_shown +
                          "' holds a second load of 9, more than its capacity 5\n");
     r = run_program(decoder, {instance}, "v x1 -x2\n");
-    EXPECT_EQ(r.err, "pack2opb-decode: item '" + item_shown + "' is in no bin\n");
+    EXPECT_EQ(r.err, unfit + "pack2opb-decode: item '" + item_shown + "' is in no bin\n");
     // The JSON document keeps the bytes that are UTF-8, escaped as JSON.
     write_file(instance, "1\n" + bin + " 5 9\n1\n" + item + " 1 9\n");
     r = run_program(decoder, {"--json", instance}, "v x1 x2\n");
@@ -261,6 +265,14 @@ TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
                                       "1m\xc2\x9b"
                                       "2J");
     EXPECT_EQ(doc["bins"][0]["items"][0], item);
+    // ... escaped where a terminal would act on them.
+    for (const char* raw : {"\x1b", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6"})
+        EXPECT_EQ(r.out.find(raw), std::string::npos) << testing::PrintToString(raw);
+    EXPECT_NE(r.out.find("b\\u001b[2J\xef\xbf\xbd"
+                         "1m\\u009b2J"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("i\\u202egnp.exe\\u2066x\xc3\xa9"), std::string::npos) << r.out;
     r = run_program(decoder, {instance}, "v x1 x2\n");
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_NE(r.out.find(bin_shown + "  1/5  9/9  " + item_shown), std::string::npos) << r.out;
@@ -314,6 +326,59 @@ TEST(solver_logs, json_out_of_memory_leaves_nothing_or_one_whole_document) {
     EXPECT_GT(written, 0);
     std::remove(instance.c_str());
     std::remove(err_path.c_str());
+}
+
+TEST(solver_logs, out_of_memory_at_any_limit_is_a_message_never_a_signal) {
+    // From the smallest limit at which the process starts at all (below it
+    // the C library's own start fails) up: text, JSON and the drawing, into
+    // a file and into a pipe, give either the whole output or "out of
+    // memory" alone, exit status 2.
+    const std::string answer = std::string(FIXTURE_DIR) + "/decode.answer";
+    write_file(answer, "s OPTIMUM FOUND\no 2\n" + valid_values);
+    const std::string out_path = temp_path("limit.out"), err_path = temp_path("limit.err");
+    auto limited = [&](int limit_kb, const std::string& args, bool pipe, int& status) {
+        const std::string run = "ulimit -v " + std::to_string(limit_kb) + "; exec " + decoder +
+                                " " + args + " " + instance_path + " " + answer;
+        const std::string command =
+            pipe ? "bash -c '(" + run + ") 2>" + err_path + " | cat > " + out_path +
+                       "; exit ${PIPESTATUS[0]}'"
+                 : "bash -c '(" + run + ") 2>" + err_path + " >" + out_path + "'";
+        run_shell(command + " 2>/dev/null", &status);
+        return read_file(out_path);
+    };
+    int lowest = 0, status = 0;
+    for (int kb = 512; kb <= 8192 && lowest == 0; kb += 64) {
+        limited(kb, "--version", false, status);
+        if (status == 0 || status == 2) lowest = kb;
+    }
+    ASSERT_GT(lowest, 0) << "the decoder never started under 8 MB";
+    for (const std::string args : {"", "--json", "--svg"}) {
+        SCOPED_TRACE("'" + args + "'");
+        std::vector<std::string> operands = {instance_path, answer};
+        if (!args.empty()) operands.insert(operands.begin(), args);
+        const std::string whole = run_program(decoder, operands, "").out;
+        ASSERT_NE(whole, "");
+        int refused = 0, written = 0;
+        for (int kb = lowest; kb <= lowest + 4096; kb += 128) {
+            for (bool pipe : {false, true}) {
+                SCOPED_TRACE(std::to_string(kb) + " KB" + (pipe ? ", into a pipe" : ""));
+                const std::string out = limited(kb, args, pipe, status);
+                const std::string err = read_file(err_path);
+                if (status == 2) {
+                    EXPECT_EQ(out, "");
+                    EXPECT_EQ(err, "pack2opb-decode: out of memory\n");
+                    ++refused;
+                } else {
+                    EXPECT_EQ(status, 0) << err; // no signal, no other outcome
+                    EXPECT_EQ(out, whole);
+                    ++written;
+                }
+            }
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(written, 0);
+    }
+    for (const std::string& path : {answer, out_path, err_path}) std::remove(path.c_str());
 }
 #endif
 

@@ -244,11 +244,18 @@ bool expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
         EXPECT_EQ(r.exit_status, 3) << r.err;
         const std::string claim =
             "pack2opb-decode: the solver reported no solution (s UNSATISFIABLE)\n";
-        EXPECT_EQ(r.err.substr(0, claim.size()), claim);
-        const std::string second = r.err.substr(claim.size());
-        EXPECT_TRUE(
-            second.rfind("pack2opb-decode: confirmed: ", 0) == 0 ||
-            (capacity >= 0 && second == "pack2opb-decode: no packing found by first fit either\n"))
+        // Items that fit in no bin come first, and are proof enough.
+        const std::size_t at = r.err.find(claim);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        if (at == std::string::npos) return false;
+        const bool unfit = at > 0;
+        if (unfit) {
+            EXPECT_NE(r.err.find(" fits in no bin\n"), std::string::npos) << r.err;
+        }
+        const std::string second = r.err.substr(at + claim.size());
+        EXPECT_TRUE(second.rfind("pack2opb-decode: confirmed: ", 0) == 0 ||
+                    (capacity >= 0 && !unfit &&
+                     second == "pack2opb-decode: no packing found by first fit either\n"))
             << r.err;
         return false;
     }

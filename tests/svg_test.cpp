@@ -38,7 +38,7 @@ TEST(svg, a_drawing_beyond_what_viewers_draw_is_cut_and_scaled_to_fit) {
     std::string drawing;
     byte_sink w;
     open_sink(w, &drawing);
-    write_svg(w, inst, names, p, "200000 of 200000 bins used");
+    write_svg(w, inst, names, p, "200000 of 200000 bins used", {});
     flush_sink(w);
     EXPECT_EQ(drawing.substr(drawing.size() - 7), "</svg>\n");
     // Elements open with "<" and a name; names in the text are escaped.

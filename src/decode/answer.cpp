@@ -95,6 +95,11 @@ struct reader {
     next_variable next;
 };
 
+// How a message starts and ends for an answer whose last line ends
+// without a line feed where more was to come.
+const char cut_short[] = "the answer ends in the middle of a line";
+const char cut_short_end[] = ": it may have been cut short";
+
 bool fail(reader& r, const std::string& what) {
     r.error = "line " + std::to_string(r.line) + ": " + what;
     return false;
@@ -359,6 +364,9 @@ bool read_literal(reader& r) {
             return true;
         }
     }
+    if (c < 0)
+        return fail(r, cut_short + std::string(", in the literal ") +
+                           quoted_token(std::string(token.bytes, token.length)) + cut_short_end);
     return fail(r, "expected a literal such as x3 or -x3, found " + finish(r, token, true));
 }
 
@@ -514,6 +522,31 @@ bool is_binary(int c) {
     return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
 }
 
+// Where a line stands in the colour sequences (ESC "[", digits and ";", then
+// "m") that a coloured log holds, which are text like any other.
+enum colour_state { outside_colour, after_escape, in_colour };
+
+// Whether byte c, in the state that the line's bytes before it leave, is one
+// that no text log holds: a control byte other than tab, carriage return and
+// line feed, outside a colour sequence. Moves the state on.
+bool is_binary_in_line(colour_state& state, int c) {
+    switch (state) {
+    case after_escape:
+        state = in_colour;
+        return c != '[';
+    case in_colour:
+        if (c == 'm') state = outside_colour;
+        return !((c >= '0' && c <= '9') || c == ';' || c == 'm');
+    case outside_colour:
+        break;
+    }
+    if (c == 0x1b) {
+        state = after_escape;
+        return false;
+    }
+    return is_binary(c);
+}
+
 // Counts a line of no known kind, and keeps the first one's line and first
 // `length` bytes of line, as far as a message shows them.
 void count_skipped(reader& r, const shown_text& line, std::size_t length) {
@@ -529,9 +562,12 @@ void count_skipped(reader& r, const shown_text& line, std::size_t length) {
 // in it shows that the answer is no log at all.
 bool skip_foreign_line(reader& r, shown_text& line) {
     byte_source& src = r.src;
+    colour_state colour = outside_colour;
     for (std::size_t k = 0; k < line.length; ++k)
-        if (is_binary(static_cast<unsigned char>(line.bytes[k]))) return fail_line(r, line);
+        if (is_binary_in_line(colour, static_cast<unsigned char>(line.bytes[k])))
+            return fail_line(r, line);
     std::int64_t column = static_cast<std::int64_t>(line.length);
+    std::int64_t escape_column = 0; // where the colour sequence being read starts
     for (;;) {
         if (src.pos == src.end && !refill(src)) break;
         const unsigned char c = *src.pos;
@@ -539,18 +575,23 @@ bool skip_foreign_line(reader& r, shown_text& line) {
             skip_byte(src);
             break;
         }
-        if (is_binary(c)) {
-            if (column < static_cast<std::int64_t>(max_shown_token_bytes))
-                return fail_line(r, line);
+        if (c == 0x1b && colour == outside_colour) escape_column = column;
+        const bool in_sequence = colour != outside_colour;
+        if (is_binary_in_line(colour, c)) {
+            // What is not a colour sequence is shown from its escape.
+            const std::int64_t at = in_sequence ? escape_column : column;
+            if (at < static_cast<std::int64_t>(max_shown_token_bytes)) return fail_line(r, line);
             std::string shown;
-            show_byte(shown, c);
+            show_byte(shown, in_sequence ? 0x1b : c);
             return fail(r, no_kind + finish(r, line, false) + ", which holds byte " + shown +
-                               " at column " + std::to_string(column + 1));
+                               " at column " + std::to_string(at + 1));
         }
         keep(line, c);
         ++src.pos;
         ++column;
     }
+    // A colour sequence cut off by the line's end is no colour.
+    if (colour != outside_colour) return fail_line(r, line);
     std::size_t length = line.length;
     if (length > 0 && line.bytes[length - 1] == '\r' && column == static_cast<std::int64_t>(length))
         --length; // the carriage return that ended the line
@@ -561,11 +602,17 @@ bool skip_foreign_line(reader& r, shown_text& line) {
 bool read_lines(reader& r) {
     byte_source& src = r.src;
     solver_answer& answer = r.answer;
-    bool no_solution = false; // the status is UNSATISFIABLE
+    bool no_solution = false;    // the status is UNSATISFIABLE
+    std::int64_t last_start = 0; // the line that the last line read started on
     for (;;) {
         r.line = src.line;
         int c = peek_byte(src);
-        if (c < 0) return true;
+        if (c < 0) {
+            // Still on the line last started: no line feed ended it.
+            if (last_start == src.line) answer.cut_line = last_start;
+            return true;
+        }
+        last_start = src.line;
         shown_text line;
         // Blanks may stand before the kind; a line of blanks alone is skipped.
         while (is_blank(c)) {
@@ -633,5 +680,24 @@ bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer
         error = std::string("read error: ") + std::strerror(src.read_error);
         return false;
     }
-    return read;
+    if (!read) return false;
+    // Values that stop in the middle of a line and leave variables without
+    // a value: the run that wrote them was most likely stopped.
+    const std::int64_t given = given_count(answer.values);
+    if (answer.cut_line != 0 && answer.has_values && given < variables) {
+        r.line = answer.cut_line;
+        return fail(r, std::string(cut_short) + ", with " + std::to_string(variables - given) +
+                           " of the model's " + std::to_string(variables) +
+                           " variables given no value" + cut_short_end);
+    }
+    return true;
+}
+
+std::int64_t given_count(const given_values& g) {
+    if (!g.words) return 0;
+    constexpr std::uint64_t low_bits = 0x5555555555555555ull;
+    std::int64_t count = 0;
+    for (std::int64_t w = 0; w < (g.count + 31) / 32; ++w)
+        count += __builtin_popcountll((g.words[w] | g.words[w] >> 1) & low_bits);
+    return count;
 }

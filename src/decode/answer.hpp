@@ -64,15 +64,22 @@ struct solver_answer {
     std::int64_t first_skipped_line = 0;
     std::string first_skipped_text;
     bool first_skipped_cut = false;
+    // The line on which the answer ends without a line feed, or 0.
+    std::int64_t cut_line = 0;
 };
+
+// How many of the variables the answer gives a value.
+std::int64_t given_count(const given_values& g);
 
 // Reads the whole answer to the model of `variables` variables. Blank lines
 // are skipped, blanks may stand before a line's kind, and a carriage return
 // before a line feed is dropped. A malformed line of a known kind, an "s"
 // line that is not a known status or differs from an earlier one, values
 // together with "s UNSATISFIABLE", or a line of no known kind that holds a
-// control byte (no log does) ends the reading as soon as it is seen: false
-// with "line L: ..." in error. A failed read, wherever it falls, gives false
-// with "read error: ..." and src.read_error set.
+// control byte (no log does) outside a colour sequence (ESC "[" ... "m")
+// ends the reading as soon as it is seen: false with "line L: ..." in
+// error. So does an answer cut short: one whose last line ends without a
+// line feed, inside a literal, or with variables left without a value. A failed read, wherever it
+// falls, gives false with "read error: ..." and src.read_error set.
 bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
                  std::string& error);

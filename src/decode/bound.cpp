@@ -155,6 +155,23 @@ std::int64_t incompatible_where_sound(const instance& inst) {
 
 } // namespace
 
+std::vector<std::int64_t> items_fitting_no_bin(const instance& inst) {
+    std::vector<std::int64_t> unfit;
+    const std::int64_t m = inst.item_count;
+    for (std::int64_t j = 1; j <= m; ++j) {
+        const item_record d = item_at(inst, j);
+        if (d.demand1 < 0 || d.demand2 < 0) return unfit;
+    }
+    const std::vector<bin_record> frontier = capacity_frontier(inst);
+    for (std::int64_t j = 1; j <= m; ++j) {
+        const item_record d = item_at(inst, j);
+        // An item of no demand lies in any bin that is not used.
+        const bool nothing = d.demand1 == 0 && d.demand2 == 0 && inst.bin_count > 0;
+        if (!nothing && !fits_some_bin(frontier, d.demand1, d.demand2)) unfit.push_back(j);
+    }
+    return unfit;
+}
+
 std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c) {
     // For a threshold k, 0 <= k <= c/2: the items above c - k each take a
     // bin of their own, so do those above c/2, and the items from k to c/2
@@ -197,8 +214,8 @@ std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c) {
 
 packing_bound bins_lower_bound(const instance& inst) {
     packing_bound b{
-        true,  0, false, 0, capacity, {-1, -1, -1, -1}, {inst.demand1.total, inst.demand2.total},
-        {0, 0}};
+        true,   0, false, 0, capacity, {-1, -1, -1, -1}, {inst.demand1.total, inst.demand2.total},
+        {0, 0}, {}};
     const weight_list* capacities[2] = {&inst.capacity1, &inst.capacity2};
     const weight_list* demands[2] = {&inst.demand1, &inst.demand2};
     std::int64_t reaching = 0;
@@ -220,6 +237,8 @@ packing_bound bins_lower_bound(const instance& inst) {
             b.bins = b.by_kind[k];
             b.decided_by = static_cast<bound_kind>(k);
         }
+    b.unfit = items_fitting_no_bin(inst);
+    if (!b.unfit.empty()) b.possible = false;
     if (b.possible && b.bins > inst.bin_count) {
         b.possible = false;
         b.too_few_bins = true;

@@ -33,7 +33,7 @@ enum bound_kind {
 };
 
 struct packing_bound {
-    bool possible;         // false: no packing exists, by short_resource or too_few_bins
+    bool possible;         // false: no packing exists, by unfit, short_resource or too_few_bins
     int short_resource;    // 1 or 2: all bins together fall short of that total, or 0
     bool too_few_bins;     // the bound exceeds the number of bins
     std::int64_t bins;     // the fewest bins any packing uses
@@ -41,9 +41,16 @@ struct packing_bound {
     std::int64_t by_kind[bound_kinds]; // each bound, -1 where its proof does not hold
     __int128 total[2];                 // the total demands
     __int128 all_capacity[2];          // the capacities of all bins, summed
+    std::vector<std::int64_t> unfit;   // the items that fit in no bin, in input order
 };
 
 packing_bound bins_lower_bound(const instance& inst);
+
+// The items that fit in no bin, where no demand is negative (with a negative
+// demand another item could make room): one whose demands no single bin's
+// capacities both hold, unless it has no demand at all and a bin exists,
+// which it then lies in unused. Where any demand is negative, none.
+std::vector<std::int64_t> items_fitting_no_bin(const instance& inst);
 
 // Martello and Toth's L2 for one resource: items of these sizes in bins of
 // capacity c, c > 0 and every size at least 0.

@@ -38,6 +38,16 @@ void put_string_or_null(byte_sink& w, const char* word) {
     put_string(w, "\"");
 }
 
+// Lines as a JSON array, one an indented line.
+void put_lines(byte_sink& w, const std::vector<std::string>& lines) {
+    put_string(w, "[");
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        put_string(w, k == 0 ? "\n    " : ",\n    ");
+        put_json_string(w, lines[k]);
+    }
+    put_string(w, lines.empty() ? "]" : "\n  ]");
+}
+
 } // namespace
 
 std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound) {
@@ -56,6 +66,10 @@ std::string bound_summary(const packing_bound& bound) {
 }
 
 std::string no_packing_reason(const packing_bound& bound) {
+    if (!bound.unfit.empty())
+        return bound.unfit.size() == 1
+                   ? std::string("an item fits in no bin")
+                   : std::to_string(bound.unfit.size()) + " items fit in no bin";
     if (bound.too_few_bins)
         return "any packing needs at least " + std::to_string(bound.bins) + " bins (" +
                bound_kind_words(bound.decided_by) + "), more than there are";
@@ -138,13 +152,13 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_string(w, ", \"first_line\": ");
     put_number_or_null(w, a.skipped_lines > 0, a.first_skipped_line);
     put_string(w, ", \"first_text\": ");
-    put_string_or_null(w, a.skipped_lines > 0 ? &a.first_skipped_text : nullptr);
-    put_string(w, "},\n  \"violations\": [");
-    for (std::size_t k = 0; k < s.lines->size(); ++k) {
-        put_string(w, k == 0 ? "\n    " : ",\n    ");
-        put_json_string(w, (*s.lines)[k]);
+    if (a.skipped_lines > 0) {
+        put_json_string(w, a.first_skipped_text, a.first_skipped_cut ? "..." : "");
+    } else {
+        put_string(w, "null");
     }
-    put_string(w, s.lines->empty() ? "]" : "\n  ]");
+    put_string(w, "},\n  \"violations\": ");
+    put_lines(w, *s.lines);
     put_string(w, ",\n  \"violation_counts\": {");
     for (int k = 0; k < violation_kinds; ++k) {
         put_string(w, k == 0 ? "\"" : ", \"");
@@ -154,6 +168,20 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     }
     put_string(w, "},\n  \"hint\": ");
     put_string_or_null(w, s.hint);
+    put_string(w, ",\n  \"notes\": ");
+    put_lines(w, *s.notes);
+    put_string(w, ",\n  \"items_fitting_no_bin\": ");
+    put_number(w, static_cast<std::int64_t>(s.bound->unfit.size()));
+    put_string(w, ",\n  \"text_after_last_item\": ");
+    if (s.tail->line != 0) {
+        put_string(w, "{\"line\": ");
+        put_number(w, s.tail->line);
+        put_string(w, ", \"text\": ");
+        put_json_string(w, s.tail->text);
+        put_string(w, "}");
+    } else {
+        put_string(w, "null");
+    }
     if (s.found_here) put_string(w, ",\n  \"found_by\": \"pack2opb-decode\"");
     const packing* p = s.p;
     if (!p) {

@@ -34,6 +34,14 @@ std::string no_packing_heading(const solver_answer& answer, bool readable);
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
                 const packing_bound& bound, const std::string& note);
 
+// Text after the last item of the instance, which nothing reads: the line
+// it starts on, 0 when there is none, and its first bytes, up to what a
+// message shows, with "..." after them when the line goes on.
+struct instance_tail {
+    std::int64_t line = 0;
+    std::string text;
+};
+
 // What the JSON document says, all of it known before its first byte is
 // written.
 struct json_summary {
@@ -41,8 +49,10 @@ struct json_summary {
     const solver_answer* answer;
     const packing_bound* bound;
     const std::string* malformed;          // the message, or null when the answer is readable
-    const std::vector<std::string>* lines; // the report's lines
+    const std::vector<std::string>* lines; // the report's violations
+    const std::vector<std::string>* notes; // the report's other lines
     const report* rep;
+    const instance_tail* tail;
     const std::string* hint; // another instance's answer?, or null
     const packing* p;        // the packing printed, or null
     bool found_here;         // p is first fit's

@@ -10,6 +10,7 @@
 // write, no memory; 3 the solver reported no solution; 4 the answer is
 // malformed.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -198,11 +199,11 @@ ending claim_of_no_solution(const instance& inst, const instance_names& names,
                              bins_text(p.bins_used) + " exists");
         return {solver_wrong, "refuted", true, true, refuted_note};
     }
-    report_line(rep, "the solver reported no solution (s UNSATISFIABLE)");
+    report_note(rep, "the solver reported no solution (s UNSATISFIABLE)");
     if (bound.possible)
-        report_line(rep, "no packing found by first fit either");
+        report_note(rep, "no packing found by first fit either");
     else
-        report_line(rep, "confirmed: " + no_packing_reason(bound));
+        report_note(rep, "confirmed: " + no_packing_reason(bound));
     return {no_solution, "no_solution", false, false, ""};
 }
 
@@ -210,14 +211,14 @@ ending claim_of_no_solution(const instance& inst, const instance_names& names,
 ending nothing_found(const instance& inst, const instance_names& names, const solver_answer& answer,
                      const packing_bound& bound, packing& p, report& rep) {
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
-        report_line(rep, "the solver found no packing; first fit finds one with " +
+        report_note(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
         return {no_solution, "no_solution", true, true, answered_note};
     }
     if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
-        report_line(rep, "the solver reported no solution (s " + answer.status + ")");
+        report_note(rep, "the solver reported no solution (s " + answer.status + ")");
     else
-        report_line(rep, "the answer holds no solution (no 'v' line)");
+        report_note(rep, "the answer holds no solution (no 'v' line)");
     return {no_solution, "no_solution", false, false, ""};
 }
 
@@ -230,7 +231,7 @@ std::string another_instance_hint(const instance& inst, const std::string& insta
     std::string named;
     if (answer.beyond_64_bits)
         named = "names variables beyond x9223372036854775807";
-    else if (answer.range_fault_count > 0)
+    else if (answer.highest_out_of_range > 0) // above the model's: x0 is below
         named = "names variables up to x" + std::to_string(answer.highest_out_of_range);
     else if (rep.counts[in_no_bin] > 0 && highest_given < variables)
         named = highest_given == 0 ? "names no variable"
@@ -241,6 +242,52 @@ std::string another_instance_hint(const instance& inst, const std::string& insta
            std::to_string(variables) + " (" + bins_text(inst.bin_count) + ", " +
            std::to_string(inst.item_count) + (inst.item_count == 1 ? " item" : " items") +
            "): is it the answer for another instance?";
+}
+
+// The text after the last item, which the instance reader leaves unread:
+// its line and its first bytes, up to the line's end or what a message
+// shows, with "..." after them when the line goes on.
+instance_tail text_after_instance(byte_source& src) {
+    instance_tail tail;
+    if (peek_byte(src) < 0) return tail;
+    tail.line = src.line;
+    for (int c = peek_byte(src); c >= 0 && c != '\n' && tail.text.size() <= max_shown_token_bytes;
+         c = peek_byte(src)) {
+        tail.text += static_cast<char>(c);
+        skip_byte(src);
+    }
+    const int next = peek_byte(src);
+    if (tail.text.size() > max_shown_token_bytes) {
+        tail.text.replace(max_shown_token_bytes, std::string::npos, "...");
+    } else if (!tail.text.empty() && tail.text.back() == '\r' && (next < 0 || next == '\n')) {
+        tail.text.pop_back(); // the carriage return that ends the line
+    }
+    return tail;
+}
+
+// "line 5: text after the last item, 'item3 3 9': is the item count (2) right?"
+std::string tail_warning(const instance& inst, const instance_tail& tail) {
+    std::string shown = "'";
+    for (char c : tail.text) show_byte(shown, static_cast<unsigned char>(c));
+    return "line " + std::to_string(tail.line) + ": text after the last item, " + shown +
+           "': is the item count (" + std::to_string(inst.item_count) + ") right?";
+}
+
+// "item 'big' (32, 300) fits in no bin" for the first few such items, then
+// how many more.
+void report_unfit(const instance& inst, const instance_names& names, const packing_bound& bound,
+                  report& rep) {
+    const std::int64_t count = static_cast<std::int64_t>(bound.unfit.size());
+    for (std::int64_t k = 0; k < std::min(count, listed_per_kind); ++k) {
+        const std::int64_t j = bound.unfit[static_cast<std::size_t>(k)];
+        const item_record d = item_at(inst, j);
+        report_note(rep, "item " + quoted_name(names.items[j - 1]) + " (" +
+                             std::to_string(d.demand1) + ", " + std::to_string(d.demand2) +
+                             ") fits in no bin");
+    }
+    if (count > listed_per_kind)
+        report_note(rep, "... and " + std::to_string(count - listed_per_kind) +
+                             " more items that fit in no bin");
 }
 
 // "skipped 3 lines of no known kind, the first on line 2: '...'".
@@ -264,10 +311,25 @@ int decode(streams& io, const options& opt) {
     instance inst;
     instance_names names;
     bool read = read_instance(src, inst, error, &names);
+    const instance_tail tail = read ? text_after_instance(src) : instance_tail{};
     if (fd != STDIN_FILENO) close(fd);
     if (!read) return fail(io, usage_error, instance_name + ": " + error);
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
     if (variables < 0) return fail(io, usage_error, instance_name + ": the instance is too large");
+
+    // Every line from here on goes to standard error as it is found and,
+    // with --json, into the document's violations or notes; a drawing shows
+    // them all, in order.
+    std::vector<std::string> lines, notes;
+    report rep;
+    rep.err = &io.err;
+    if (opt.json) {
+        rep.kept = &lines;
+        rep.noted = &notes;
+    } else if (opt.svg) {
+        rep.kept = rep.noted = &lines;
+    }
+    if (tail.line != 0) report_note(rep, instance_name + ": " + tail_warning(inst, tail));
 
     // The answer, as it streams past.
     const std::string answer_name = display_name(opt.answer_path);
@@ -281,12 +343,9 @@ int decode(streams& io, const options& opt) {
 
     // From here on every outcome is one document with --json or --svg,
     // written once everything it says is known.
-    std::vector<std::string> lines;
-    report rep;
-    rep.err = &io.err;
-    if (opt.json || opt.svg) rep.kept = &lines;
-    if (answer.skipped_lines > 0) say(io, answer_name + ": " + skipped_note(answer));
+    if (answer.skipped_lines > 0) report_note(rep, answer_name + ": " + skipped_note(answer));
     const packing_bound bound = bins_lower_bound(inst);
+    report_unfit(inst, names, bound, rep);
     packing p;
     ending end{valid, "valid", false, false, ""};
     std::string malformed, hint;
@@ -308,8 +367,9 @@ int decode(streams& io, const options& opt) {
             list_contents(inst, p);
             end = {valid, "valid", true, false, ""};
             // Values the solver gave without claiming them a solution.
-            if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND" &&
-                answer.status_line != 0)
+            if (answer.status_line == 0)
+                end.note = "the answer has no status line: the solver did not claim this packing";
+            else if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND")
                 end.note = "the solver did not claim this packing (s " + answer.status + ")";
         } else {
             end = {solver_wrong, "violations", false, false, ""};
@@ -317,12 +377,15 @@ int decode(streams& io, const options& opt) {
     }
 
     if (opt.json) {
+        if (!end.note.empty()) notes.push_back(end.note);
         json_summary s{end.outcome,
                        &answer,
                        &bound,
                        read ? nullptr : &malformed,
                        &lines,
+                       &notes,
                        &rep,
+                       &tail,
                        hint.empty() ? nullptr : &hint,
                        end.printed ? &p : nullptr,
                        end.found_here};
@@ -330,7 +393,8 @@ int decode(streams& io, const options& opt) {
     } else if (opt.svg) {
         if (end.printed) {
             write_svg(io.out, inst, names, p,
-                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note));
+                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note),
+                      lines);
         } else {
             std::vector<std::string> heading = {no_packing_heading(answer, read),
                                                 bound_summary(bound)};
@@ -340,6 +404,8 @@ int decode(streams& io, const options& opt) {
         }
     } else if (end.printed) {
         write_text(io.out, inst, names, p, bound, end.note);
+    } else {
+        put_string(io.out, bound_summary(bound) + "\n");
     }
     return end.status;
 }
@@ -365,19 +431,29 @@ int run(int argc, char** argv, streams& io) {
 int main(int argc, char** argv) {
     streams io;
     hold_closed_descriptors();
-    open_sink(io.out, STDOUT_FILENO);
-    open_sink(io.err, STDERR_FILENO);
+    // A sink whose buffer cannot be had writes straight to its descriptor.
+    io.out.fd = STDOUT_FILENO;
+    io.err.fd = STDERR_FILENO;
     int status;
     try {
+        open_sink(io.err, STDERR_FILENO);
+        open_sink(io.out, STDOUT_FILENO);
         status = run(argc, argv, io);
     } catch (const std::bad_alloc&) {
-        io.out.used = 0; // what is left of a document cut short is not written
-        status = fail(io, usage_error, "out of memory");
+        // What is left of a document cut short is not written; the message
+        // takes no memory.
+        io.out.used = 0;
+        put_string(io.err, "pack2opb-decode: out of memory\n");
+        status = usage_error;
     }
     if (!close_sink(io.out)) {
-        const int error = io.out.error;
-        status = fail(io, usage_error, std::string("write error: ") + std::strerror(error));
+        put_string(io.err, "pack2opb-decode: write error: ");
+        put_string(io.err, std::strerror(io.out.error));
+        put_string(io.err, "\n");
+        status = usage_error;
     }
-    close_sink(io.err);
+    // A report that did not reach standard error was not given: the status
+    // says so, though no message can.
+    if (!close_sink(io.err)) status = usage_error;
     return status;
 }

@@ -15,14 +15,26 @@ const char* const kind_names[violation_kinds] = {
 
 } // namespace
 
-void report_line(report& r, const std::string& line) {
+namespace {
+
+void put_line(report& r, std::vector<std::string>* list, const std::string& line) {
     if (r.err) {
         put_string(*r.err, "pack2opb-decode: ");
         put_string(*r.err, line);
         put_bytes(*r.err, "\n", 1);
     }
-    if (r.kept) r.kept->push_back(line);
+    if (list) list->push_back(line);
     ++r.lines;
+}
+
+} // namespace
+
+void report_line(report& r, const std::string& line) {
+    put_line(r, r.kept, line);
+}
+
+void report_note(report& r, const std::string& line) {
+    put_line(r, r.noted, line);
 }
 
 void report_unlisted(report& r, violation_kind k) {

@@ -1,7 +1,9 @@
 // The lines that explain an outcome. Each goes to standard error as
 // "pack2opb-decode: LINE" the moment it is found and, where a document is
-// written at the end (JSON or a drawing), into a list kept for it. Of each
-// kind of violation only the first few are listed, and all are counted.
+// written at the end (JSON or a drawing), into a list kept for it: the
+// violations of the instance or of the solver's claim in one, and every
+// other line (confirmations, first fit's findings, warnings) in another. Of
+// each kind of violation only the first few are listed, and all are counted.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +27,17 @@ enum violation_kind {
 constexpr std::int64_t listed_per_kind = 10;
 
 struct report {
-    byte_sink* err = nullptr;                 // null: lines are only counted
-    std::vector<std::string>* kept = nullptr; // the lines, for a document, or null
+    byte_sink* err = nullptr;                  // null: lines are only counted
+    std::vector<std::string>* kept = nullptr;  // the violations, for a document, or null
+    std::vector<std::string>* noted = nullptr; // the other lines, for a document, or null
     std::int64_t lines = 0;
     std::int64_t counts[violation_kinds] = {};
 };
 
+// A violation of the instance or of the solver's claim.
 void report_line(report& r, const std::string& line);
+// Any other line.
+void report_note(report& r, const std::string& line);
 
 // Counts a violation of kind k; true when it is to be listed.
 inline bool count_violation(report& r, violation_kind k) {

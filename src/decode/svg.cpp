@@ -17,6 +17,7 @@ constexpr double mark_height = 2; // an item of no positive demand
 constexpr double column_width = 2 * bar_width + bar_gap + 16;
 constexpr double margin = 12;
 constexpr double caption_height = 44; // the caption and the legend
+constexpr double note_height = 15;    // a line of the notes under the legend
 constexpr double label_height = 52;   // under each row of columns: name, loads, "unused"
 constexpr double row_height = bar_height + label_height + 14;
 constexpr std::size_t max_columns = 24; // per row, for up to max_columns rows
@@ -227,7 +228,7 @@ std::size_t element_count(const std::string& svg) {
 } // namespace
 
 void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-               const std::string& caption) {
+               const std::string& caption, const std::vector<std::string>& notes) {
     // The listed bins, and one scale per resource: the tallest bar, a
     // capacity or a stack of items, is bar_height high.
     std::size_t listed_count = 0;
@@ -269,10 +270,13 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         per_row = static_cast<std::size_t>(
             std::ceil(std::sqrt(static_cast<double>(drawn_count) * row_height / column_width)));
     const std::size_t rows = (drawn_count + per_row - 1) / per_row;
-    const double caption_width = std::max(7.5 * static_cast<double>(heading.size()),     // 14 px
-                                          5.5 * static_cast<double>(sizeof legend - 1)); // 10 px
+    double caption_width = std::max(7.5 * static_cast<double>(heading.size()),     // 14 px
+                                    5.5 * static_cast<double>(sizeof legend - 1)); // 10 px
+    for (const std::string& note : notes)
+        caption_width = std::max(caption_width, 6.0 * static_cast<double>(note.size())); // 11 px
+    const double top = caption_height + note_height * static_cast<double>(notes.size());
     const double width = 2 * margin + std::max(per_row * column_width, caption_width);
-    const double height = 2 * margin + caption_height + rows * row_height;
+    const double height = 2 * margin + top + rows * row_height;
     // A larger drawing keeps its layout and is shown smaller.
     const double shown = std::min(1.0, max_drawing_side / std::max(width, height));
     const double shown_width = std::floor(width * shown * 100) / 100;
@@ -300,6 +304,12 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
            "\" font-size=\"14\">" + xml_text(heading) + "</text>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 28) +
            "\" font-size=\"10\" fill=\"#555\">" + legend + "</text>\n";
+    double y = margin + caption_height;
+    for (const std::string& note : notes) {
+        out += "<text class=\"note\" x=\"" + number(margin) + "\" y=\"" + number(y) +
+               "\" font-size=\"11\" fill=\"#a33\">" + xml_text(note) + "</text>\n";
+        y += note_height;
+    }
     put_string(w, out);
 
     std::size_t k = 0;
@@ -307,7 +317,7 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         if (!listed(p, i)) continue;
         if (w.error != 0) return; // a failed write ends the run
         const double x = margin + (k % per_row) * column_width;
-        const double base = margin + caption_height + (k / per_row) * row_height + bar_height;
+        const double base = margin + top + (k / per_row) * row_height + bar_height;
         ++k;
         put_string(w, bin_group(inst, names, p, i, x, base, scale));
     }

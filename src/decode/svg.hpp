@@ -3,7 +3,10 @@
 // stacked in input order. Pieces thinner than a pixel are drawn merged, a
 // drawing too large for a viewer's surface is scaled down to fit, and one of
 // more elements than a viewer loads draws the bins that fit, so that any
-// packing gives a document that renders.
+// packing gives a document that renders. Names are XML text: characters
+// that XML 1.0 cannot hold (most control characters) and bytes that are not
+// UTF-8 are shown as U+FFFD, so names that differ only in them look alike
+// there; the text and JSON outputs tell them apart.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +25,10 @@ constexpr double max_drawing_side = 32767;
 constexpr std::size_t max_drawing_elements = 900000;
 
 // Writes the drawing of p, whose contents are listed, as it is made. caption
-// is its heading line, such as "2 of 3 bins used".
+// is its heading line, such as "2 of 3 bins used", and notes the lines
+// written under it, such as warnings about the input.
 void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-               const std::string& caption);
+               const std::string& caption, const std::vector<std::string>& notes);
 
 // Where no packing is printed: a small drawing of its heading lines (why
 // there is none, the bound) and the report's lines.

@@ -13,12 +13,17 @@ bool xml_allows(std::uint32_t code) {
 
 const char replacement[] = "\xef\xbf\xbd"; // U+FFFD
 
+// The bidirectional controls, which reorder what follows them on the screen,
+// and the marks, which change the direction of the text around them.
+bool is_bidirectional(std::uint32_t code) {
+    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200e || code == 0x200f || code == 0x061c;
+}
+
 // Characters that make a terminal do something instead of showing them: C0
-// and C1 controls, DEL, and the bidirectional controls that reorder what
-// follows them on the screen.
+// and C1 controls, DEL, and the bidirectional controls and marks.
 bool steers_terminal(std::uint32_t code) {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) ||
-           (code >= 0x2066 && code <= 0x2069);
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || is_bidirectional(code);
 }
 
 void put_char(byte_sink& w, char c) {
@@ -77,7 +82,7 @@ std::size_t utf8_length(const std::string& s, std::size_t k, std::uint32_t& code
     return length;
 }
 
-void put_json_string(byte_sink& w, const std::string& text) {
+void put_json_string(byte_sink& w, const std::string& text, const char* more) {
     put_char(w, '"');
     std::size_t plain = 0; // where the bytes not yet written start
     for (std::size_t k = 0; k < text.size();) {
@@ -101,8 +106,10 @@ void put_json_string(byte_sink& w, const std::string& text) {
             escape = "\\b";
         } else if (code == '\f') {
             escape = "\\f";
-        } else if (code < 0x20) {
-            control[4] = hex[code >> 4];
+        } else if (steers_terminal(code)) {
+            control[2] = hex[code >> 12];
+            control[3] = hex[(code >> 8) & 15];
+            control[4] = hex[(code >> 4) & 15];
             control[5] = hex[code & 15];
             escape = control;
         }
@@ -116,6 +123,7 @@ void put_json_string(byte_sink& w, const std::string& text) {
         plain = k;
     }
     put_bytes(w, text.data() + plain, text.size() - plain);
+    put_string(w, more);
     put_char(w, '"');
 }
 
