@@ -187,7 +187,7 @@ TEST(decode, help_version_and_operands) {
         EXPECT_EQ(help.exit_status, 0);
         EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0),
                   0u);
-        EXPECT_NE(help.out.find("  4  the answer is malformed\n"), std::string::npos);
+        EXPECT_NE(help.out.find("  4  the answer is malformed, or cut short"), std::string::npos);
         EXPECT_EQ(help.err, "");
     }
     run_result version = run_program(decoder, {"--version"}, "");

@@ -61,8 +61,8 @@ TEST(memory, peak_memory_is_within_the_stated_figure_for_narrow_and_wide_weights
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int status = 0;
-        run_shell(std::string(GEN_INSTANCE_BIN) + " " + c.bins + " " + c.items + " 5 " +
-                      c.weights + " > " + path,
+        run_shell(std::string(GEN_INSTANCE_BIN) + " " + c.bins + " " + c.items + " 5 " + c.weights +
+                      " > " + path,
                   &status);
         ASSERT_EQ(status, 0);
         const long long peak = peak_memory(path), stated = stated_memory(path);

@@ -7,8 +7,8 @@
 // Exit status: 0 a valid packing was printed; 1 the solver is wrong: the
 // answer violates the instance, or claims no solution where first fit found
 // one; 2 usage errors, unreadable files, a malformed instance, a failed
-// write, no memory; 3 the solver reported no solution; 4 the answer is
-// malformed.
+// write (to standard output or standard error), no memory; 3 the solver
+// reported no solution; 4 the answer is malformed or cut short.
 
 #include <algorithm>
 #include <cerrno>
@@ -59,7 +59,10 @@ const char help[] =
     "  2  usage error, unreadable file, malformed instance, write error or out of\n"
     "     memory\n"
     "  3  the solver reported no solution, or gave no values\n"
-    "  4  the answer is malformed\n";
+    "  4  the answer is malformed, or cut short: the harness's fault, not the\n"
+    "     solver's\n"
+    "\n"
+    "See pack2opb-decode(1) for the checks, the bound and the JSON document.\n";
 
 enum exit_status {
     valid = 0,
