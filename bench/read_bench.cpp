@@ -18,11 +18,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "answer.hpp"
-#include "first_fit.hpp"
-#include "instance.hpp"
-#include "numbering.hpp"
-#include "scan.hpp"
+#include "decode/answer.hpp"
+#include "decode/first_fit.hpp"
+#include "instance/instance.hpp"
+#include "instance/numbering.hpp"
+#include "io/scan.hpp"
 
 namespace {
 

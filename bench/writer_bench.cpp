@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "constraints.hpp"
+#include "translate/constraints.hpp"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "answer.hpp"
-#include "bound.hpp"
-#include "first_fit.hpp"
-#include "instance.hpp"
-#include "numbering.hpp"
-#include "packing.hpp"
-#include "svg.hpp"
+#include "decode/answer.hpp"
+#include "decode/bound.hpp"
+#include "decode/first_fit.hpp"
+#include "decode/packing.hpp"
+#include "decode/svg.hpp"
+#include "instance/instance.hpp"
+#include "instance/numbering.hpp"
 
 namespace {
 

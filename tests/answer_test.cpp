@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "answer.hpp"
+#include "decode/answer.hpp"
 #include "run_program.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bound.hpp"
+#include "decode/bound.hpp"
 #include "instance_text.hpp"
 
 namespace {

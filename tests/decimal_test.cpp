@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "decimal.hpp"
+#include "io/decimal.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "fd_wait.hpp"
+#include "io/fd_wait.hpp"
 
 namespace {
 

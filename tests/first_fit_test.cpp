@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "first_fit.hpp"
+#include "decode/first_fit.hpp"
 #include "instance_text.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "constraints.hpp"
 #include "model_check.hpp"
+#include "translate/constraints.hpp"
 #include "weights.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numbering.hpp"
+#include "instance/numbering.hpp"
 
 namespace {
 

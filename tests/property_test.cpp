@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 #include "model_check.hpp"
 #include "run_program.hpp"
 #include "weights.hpp"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 #include "instance_text.hpp"
 #include "run_program.hpp"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 #include "model_check.hpp"
 #include "run_program.hpp"
 #include "weights.hpp"

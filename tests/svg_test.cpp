@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "decode/svg.hpp"
 #include "instance_text.hpp"
-#include "svg.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "opb_writer.hpp"
+#include "translate/opb_writer.hpp"
 
 namespace {
 

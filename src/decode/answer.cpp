@@ -1,12 +1,12 @@
-#include "answer.hpp"
+#include "decode/answer.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "scan.hpp"
-#include "token_text.hpp"
+#include "io/scan.hpp"
+#include "io/token_text.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bound.hpp"
+#include "decode/bound.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 
 enum bound_kind {
     capacity,

@@ -1,4 +1,4 @@
-#include "first_fit.hpp"
+#include "decode/first_fit.hpp"
 
 #include <algorithm>
 #include <cstdint>

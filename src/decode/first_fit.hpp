@@ -4,8 +4,8 @@
 // proves nothing.
 #pragma once
 
-#include "instance.hpp"
-#include "packing.hpp"
+#include "decode/packing.hpp"
+#include "instance/instance.hpp"
 
 // Items by decreasing sum of demands, ties in input order, each into the
 // first bin by decreasing sum of capacities (ties in input order) that is

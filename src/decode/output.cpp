@@ -1,9 +1,9 @@
-#include "output.hpp"
+#include "decode/output.hpp"
 
 #include <algorithm>
 
-#include "decimal.hpp"
-#include "text_forms.hpp"
+#include "decode/text_forms.hpp"
+#include "io/decimal.hpp"
 
 namespace {
 

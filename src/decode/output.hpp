@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "answer.hpp"
-#include "bound.hpp"
-#include "byte_sink.hpp"
-#include "instance.hpp"
-#include "packing.hpp"
-#include "report.hpp"
+#include "decode/answer.hpp"
+#include "decode/bound.hpp"
+#include "decode/packing.hpp"
+#include "decode/report.hpp"
+#include "instance/instance.hpp"
+#include "io/byte_sink.hpp"
 
 // "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity
 // bound)", or "4 of 6 bins used; the lower bound is 3 (items that cannot

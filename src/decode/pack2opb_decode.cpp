@@ -19,18 +19,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "answer.hpp"
-#include "bound.hpp"
-#include "byte_sink.hpp"
-#include "first_fit.hpp"
-#include "instance.hpp"
-#include "numbering.hpp"
-#include "output.hpp"
-#include "packing.hpp"
-#include "report.hpp"
-#include "svg.hpp"
-#include "text_forms.hpp"
-#include "token_text.hpp"
+#include "decode/answer.hpp"
+#include "decode/bound.hpp"
+#include "decode/first_fit.hpp"
+#include "decode/output.hpp"
+#include "decode/packing.hpp"
+#include "decode/report.hpp"
+#include "decode/svg.hpp"
+#include "decode/text_forms.hpp"
+#include "instance/instance.hpp"
+#include "instance/numbering.hpp"
+#include "io/byte_sink.hpp"
+#include "io/token_text.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "packing.hpp"
+#include "decode/packing.hpp"
 
 #include <algorithm>
 
-#include "decimal.hpp"
-#include "numbering.hpp"
-#include "text_forms.hpp"
+#include "decode/text_forms.hpp"
+#include "instance/numbering.hpp"
+#include "io/decimal.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "answer.hpp"
-#include "instance.hpp"
-#include "report.hpp"
+#include "decode/answer.hpp"
+#include "decode/report.hpp"
+#include "instance/instance.hpp"
 
 struct packing {
     std::vector<unsigned char> used;    // per bin: its variable is true

@@ -1,4 +1,4 @@
-#include "report.hpp"
+#include "decode/report.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.hpp"
+#include "io/byte_sink.hpp"
 
 enum violation_kind {
     out_of_range,

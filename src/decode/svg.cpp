@@ -1,11 +1,11 @@
-#include "svg.hpp"
+#include "decode/svg.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "text_forms.hpp"
+#include "decode/text_forms.hpp"
 
 namespace {
 

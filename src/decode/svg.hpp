@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.hpp"
-#include "instance.hpp"
-#include "packing.hpp"
+#include "decode/packing.hpp"
+#include "instance/instance.hpp"
+#include "io/byte_sink.hpp"
 
 // The largest side, in pixels, that the drawing is given.
 constexpr double max_drawing_side = 32767;

@@ -1,6 +1,6 @@
-#include "text_forms.hpp"
+#include "decode/text_forms.hpp"
 
-#include "token_text.hpp"
+#include "io/token_text.hpp"
 
 namespace {
 

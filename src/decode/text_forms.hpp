@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_sink.hpp"
+#include "io/byte_sink.hpp"
 
 // name with every byte that could steer a terminal shown as \xHH: C0 and C1
 // controls and DEL, as bytes (0x80 to 0x9f outside UTF-8) or as UTF-8, and

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 
 inline instance read_text(const std::string& text) {
     byte_source src;

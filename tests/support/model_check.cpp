@@ -155,7 +155,7 @@ bool parse_opb(const std::string& text, bool allow_empty, opb_model& model, std:
     return true;
 }
 
-#include "instance.hpp"
+#include "instance/instance.hpp"
 
 namespace {
 

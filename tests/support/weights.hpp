@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "weight_list.hpp"
+#include "instance/weight_list.hpp"
 
 inline weight_list weight_list_of(const std::vector<std::int64_t>& values) {
     weight_list list;

@@ -1,4 +1,4 @@
-#include "cores.hpp"
+#include "io/cores.hpp"
 
 #include <thread>
 

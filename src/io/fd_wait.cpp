@@ -1,4 +1,4 @@
-#include "fd_wait.hpp"
+#include "io/fd_wait.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

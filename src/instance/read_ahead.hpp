@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "byte_source.hpp"
-#include "large_memory.hpp"
+#include "io/byte_source.hpp"
+#include "io/large_memory.hpp"
 
 struct ahead_settings {
     std::int64_t stretch_bytes; // how long a stretch of the second thread's is

@@ -1,4 +1,4 @@
-#include "opb_writer.hpp"
+#include "translate/opb_writer.hpp"
 
 std::size_t format_size_line(char* out, std::int64_t variables, std::int64_t constraints) {
     static const char variable_label[] = "* #variable= ";

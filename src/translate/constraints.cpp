@@ -1,12 +1,12 @@
-#include "constraints.hpp"
+#include "translate/constraints.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <system_error>
 #include <thread>
 
-#include "cores.hpp"
-#include "large_memory.hpp"
+#include "io/cores.hpp"
+#include "io/large_memory.hpp"
 
 namespace {
 

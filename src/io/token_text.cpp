@@ -1,4 +1,4 @@
-#include "token_text.hpp"
+#include "io/token_text.hpp"
 
 void show_byte(std::string& out, unsigned char c) {
     if (c >= 0x20 && c < 0x7f) {

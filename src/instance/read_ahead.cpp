@@ -1,4 +1,4 @@
-#include "read_ahead.hpp"
+#include "instance/read_ahead.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "cores.hpp"
-#include "entry_window.hpp"
-#include "weight_list.hpp"
+#include "instance/entry_window.hpp"
+#include "instance/weight_list.hpp"
+#include "io/cores.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "byte_sink.hpp"
+#include "io/byte_sink.hpp"
 
 struct piece_order {
     std::mutex lock;

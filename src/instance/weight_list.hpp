@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "large_memory.hpp"
+#include "io/large_memory.hpp"
 
 // Block k holds first_block_values << k values, so block k starts at value
 // (2^k - 1) * first_block_values; every block but the last is full. Its

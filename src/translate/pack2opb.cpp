@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "constraints.hpp"
-#include "instance.hpp"
-#include "numbering.hpp"
-#include "opb_writer.hpp"
+#include "instance/instance.hpp"
+#include "instance/numbering.hpp"
+#include "translate/constraints.hpp"
+#include "translate/opb_writer.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "instance.hpp"
+#include "instance/instance.hpp"
 
-#include "entry_window.hpp"
-#include "read_ahead.hpp"
-#include "scan.hpp"
-#include "token_text.hpp"
+#include "instance/entry_window.hpp"
+#include "instance/read_ahead.hpp"
+#include "io/scan.hpp"
+#include "io/token_text.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "byte_sink.hpp"
+#include "io/byte_sink.hpp"
 
-#include "fd_wait.hpp"
-#include "large_memory.hpp"
+#include "io/fd_wait.hpp"
+#include "io/large_memory.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan.hpp"
+#include "io/scan.hpp"
 
 // The instance's white space: blanks, tabs, line feeds, vertical tabs, form
 // feeds and carriage returns.

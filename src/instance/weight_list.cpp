@@ -1,4 +1,4 @@
-#include "weight_list.hpp"
+#include "instance/weight_list.hpp"
 
 #include <algorithm>
 

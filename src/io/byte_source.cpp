@@ -1,6 +1,6 @@
-#include "byte_source.hpp"
+#include "io/byte_source.hpp"
 
-#include "fd_wait.hpp"
+#include "io/fd_wait.hpp"
 
 #include <cerrno>
 #include <poll.h>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.hpp"
-#include "read_ahead.hpp"
-#include "weight_list.hpp"
+#include "instance/read_ahead.hpp"
+#include "instance/weight_list.hpp"
+#include "io/byte_source.hpp"
 
 struct bin_record {
     std::int64_t capacity1;

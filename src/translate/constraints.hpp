@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "instance.hpp"
-#include "large_memory.hpp"
-#include "numbering.hpp"
-#include "opb_writer.hpp"
+#include "instance/instance.hpp"
+#include "instance/numbering.hpp"
+#include "io/large_memory.hpp"
+#include "translate/opb_writer.hpp"
 
 // A counter alone in a line of the cache.
 struct alignas(cache_line_bytes) thread_counter {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.hpp"
-#include "decimal.hpp"
-#include "piece_order.hpp"
+#include "io/byte_sink.hpp"
+#include "io/decimal.hpp"
+#include "translate/piece_order.hpp"
 
 // "* #variable= V #constraint= C\n" at out; returns its length.
 constexpr std::size_t max_size_line_chars = 64;

@@ -1,4 +1,4 @@
-#include "large_memory.hpp"
+#include "io/large_memory.hpp"
 
 #include <cstdint>
 #include <new>

@@ -1,4 +1,4 @@
-#include "piece_order.hpp"
+#include "translate/piece_order.hpp"
 
 void take_turn(piece_order& order, std::int64_t piece) {
     std::unique_lock<std::mutex> held(order.lock);
