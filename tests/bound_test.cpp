@@ -117,7 +117,9 @@ TEST(bound, items_that_fit_in_no_bin) {
         EXPECT_EQ(items_fitting_no_bin(inst), c.unfit);
         const packing_bound b = bins_lower_bound(inst);
         EXPECT_EQ(b.unfit, c.unfit);
-        if (!c.unfit.empty()) EXPECT_FALSE(b.possible);
+        if (!c.unfit.empty()) {
+            EXPECT_FALSE(b.possible);
+        }
     }
 }
 
