@@ -52,12 +52,13 @@ std::string many_literals() {
     return text;
 }
 
-std::string read_from_memory(const std::string& text, std::int64_t variables) {
+std::string read_from_memory(const std::string& text, std::int64_t variables,
+                             answer_reading reading = answer_reading::fast) {
     byte_source src;
     source_from_memory(src, text.data(), text.size());
     solver_answer a;
     std::string error;
-    const bool read = read_answer(src, variables, a, error);
+    const bool read = read_answer(src, variables, a, error, reading);
     return kept(a, read, error);
 }
 
@@ -227,6 +228,7 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read_from_memory(c.text, c.variables), c.expected);
+        EXPECT_EQ(read_from_memory(c.text, c.variables, answer_reading::plain), c.expected);
         const std::string path = temp_path("answer-chunks.txt");
         write_file(path, c.text);
         for (std::size_t chunk = 1; chunk <= c.text.size() + 1; ++chunk) {
@@ -242,8 +244,8 @@ TEST(answer_reader, literals_mostly_in_order_read_in_place_as_one_by_one) {
     // one and compares the text with it: walks that mostly step by one,
     // through every kind of carry (9 to 10, 1999 to 2000, 99999999 to
     // 100000000, beyond the variables here), with repeats, jumps and steps
-    // back, must read as they do through a buffer of one byte, where every
-    // literal is read on its own.
+    // back, must read as they do byte by byte, by name and through a buffer
+    // of one byte.
     std::mt19937_64 random(8);
     const std::int64_t variables = 2000000;
     const std::string path = temp_path("answer-in-order.txt");
@@ -269,7 +271,9 @@ TEST(answer_reader, literals_mostly_in_order_read_in_place_as_one_by_one) {
         }
         SCOPED_TRACE("round " + std::to_string(round));
         write_file(path, text);
-        EXPECT_EQ(read_from_memory(text, variables), read_in_chunks(path, variables, 1));
+        const std::string plain = read_from_memory(text, variables, answer_reading::plain);
+        EXPECT_EQ(read_from_memory(text, variables), plain);
+        EXPECT_EQ(read_in_chunks(path, variables, 1), plain);
     }
     std::remove(path.c_str());
 }

@@ -303,12 +303,12 @@ TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
     }
 }
 
-// What a reading gave (reading_outcome).
-std::string outcome_of(byte_source& src, bool keep_names) {
+// What a reading gave (reading_outcome), with the names kept or not.
+std::string outcome_of(byte_source& src, instance_reading reading, bool keep_names = false) {
     instance inst;
     instance_names names;
     std::string error;
-    const bool read = read_instance(src, inst, error, keep_names ? &names : nullptr);
+    const bool read = read_instance(src, inst, error, keep_names ? &names : nullptr, reading);
     return reading_outcome(read, inst, error, src);
 }
 
@@ -324,14 +324,15 @@ std::string outcome_of(byte_source& src, const ahead_settings& ahead) {
 TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
     // Random instances, mostly well formed and long enough for the window
     // scan, with faults sprinkled in: carriage returns, tabs, long names and
-    // numbers, glued tokens, signs, bytes of every kind. Reading with the
-    // names kept takes the byte-by-byte path; without, the fast paths. Both
-    // read from memory and through a buffer of a few bytes.
+    // numbers, glued tokens, signs, bytes of every kind, those on either
+    // side of the digits and of the white space among them. The plain
+    // reading is the definition; the fast paths, and the names kept, read
+    // from memory and through a buffer of a few bytes, must agree with it.
     std::mt19937_64 random(21);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const std::string path = ::testing::TempDir() + "pack2opb-fast-slow.txt";
     int faults = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         auto number = [&] {
             std::string t = pick(4) == 0 ? "-" : pick(8) == 0 ? "+" : "";
             const int digits = pick(10) == 0 ? 1 + pick(22) : 1 + pick(6);
@@ -359,7 +360,9 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
         // A fault somewhere: a byte replaced, or inserted.
         if (pick(2) == 0 && !text.empty()) {
             ++faults;
-            static const char odd[] = ".x-+0\r\n\t\x01\xff e";
+            // '/' and ':' lie on either side of the digits; \b and \x0e on
+            // either side of \t to \r, \x1f and '!' of the blank.
+            static const char odd[] = ".x-+0/:9\r\n\t\v\f\b\x0e\x1f!\x01\xff e";
             const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
             if (pick(2) == 0)
                 text[at] = odd[pick(sizeof odd - 1)];
@@ -369,13 +372,16 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
         SCOPED_TRACE(text);
         byte_source src;
         source_from_memory(src, text.data(), text.size());
-        const std::string slow = outcome_of(src, true);
+        const std::string slow = outcome_of(src, instance_reading::plain);
         source_from_memory(src, text.data(), text.size());
-        EXPECT_EQ(outcome_of(src, false), slow);
+        EXPECT_EQ(outcome_of(src, instance_reading::fast), slow);
+        source_from_memory(src, text.data(), text.size());
+        EXPECT_EQ(outcome_of(src, instance_reading::fast, true), slow) << "names kept";
         write_file(path, text);
         for (std::size_t chunk : {std::size_t(3), std::size_t(97), std::size_t(100)}) {
             const int fd = open_source(src, text, path, chunk);
-            EXPECT_EQ(outcome_of(src, false), slow) << "a buffer of " << chunk << " bytes";
+            EXPECT_EQ(outcome_of(src, instance_reading::fast), slow)
+                << "a buffer of " << chunk << " bytes";
             close(fd);
         }
         // Two threads, with stretches read ahead of 1 to 300 bytes and the
@@ -387,7 +393,7 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
             << " between, a buffer of " << src.buffer.size() << " bytes";
         close(fd);
     }
-    EXPECT_GT(faults, 100);
+    EXPECT_GT(faults, 200);
     std::remove(path.c_str());
 }
 

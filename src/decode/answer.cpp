@@ -1,10 +1,12 @@
 #include "decode/answer.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "decode/expected_variable.hpp"
 #include "io/scan.hpp"
 #include "io/token_text.hpp"
 
@@ -29,70 +31,13 @@ void keep(shown_text& t, int c) {
     if (t.length < sizeof t.bytes) t.bytes[t.length++] = static_cast<char>(c);
 }
 
-// The variable that the next literal most likely names: one past the last
-// one read in place, since solvers list the variables in order. Its digits
-// are kept as text, so that the common literal is compared with them rather
-// than parsed.
-struct next_variable {
-    std::uint64_t value;
-    std::uint64_t digits; // its decimal digits, the first in the lowest byte
-    std::uint64_t mask;   // the bytes that the digits take
-    std::uint64_t unit;   // 1 in the byte of the last digit
-    int length;           // how many digits: 1 to 8, or 0 when no variable is expected
-    int steps;            // how many times value may go up by 1 before a digit carries
-};
-
-// Expects value, when it has at most 8 digits.
-void expect(next_variable& n, std::uint64_t value) {
-    n.length = 0;
-    if (value >= 100000000) return;
-    unsigned char text[8];
-    int length = 0;
-    for (std::uint64_t v = value; length == 0 || v > 0; v /= 10)
-        text[length++] = static_cast<unsigned char>('0' + v % 10);
-    n.digits = 0;
-    for (int k = 0; k < length; ++k) n.digits |= std::uint64_t(text[length - 1 - k]) << (8 * k);
-    n.value = value;
-    n.mask = length == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
-    n.unit = std::uint64_t(1) << (8 * (length - 1));
-    n.length = length;
-    n.steps = '9' - text[0];
-}
-
-// Expects the variable after `variable`: as it stands when `variable` is the
-// last one again; when it is the one expected, by one more in the last
-// digit, or where that carries, by nines turned to zeros and one more in the
-// digit before them, in the text as it stands.
-inline void expect_after(next_variable& n, std::uint64_t variable) {
-    if (variable != n.value || n.length <= 0) {
-        if (variable + 1 == n.value && n.length > 0) return; // the last one again
-        return expect(n, variable + 1);
-    }
-    ++n.value;
-    if (n.steps > 0) {
-        n.digits += n.unit;
-        --n.steps;
-        return;
-    }
-    // The digits reversed, the last in the lowest byte, with 0 above them.
-    const int drop = 8 * (8 - n.length);
-    std::uint64_t reversed = __builtin_bswap64(n.digits << drop);
-    const std::uint64_t nines = reversed ^ 0x3939393939393939ull; // 0 where a nine is
-    // Nines never reach the zeros above the digits, but may fill all 8 bytes.
-    const int carries = nines == 0 ? 8 : __builtin_ctzll(nines) / 8;
-    if (carries >= n.length) return expect(n, n.value); // all nines: one digit more
-    const std::uint64_t low = (std::uint64_t(1) << (8 * carries)) - 1;
-    reversed = ((reversed & ~low) | (0x3030303030303030ull & low)) + (low + 1);
-    n.digits = __builtin_bswap64(reversed) >> drop;
-    n.steps = 9;
-}
-
 struct reader {
     byte_source& src;
     solver_answer& answer;
     std::string& error;
     std::int64_t line; // where the current line starts
     next_variable next;
+    bool plain; // every literal read byte by byte, never in place
 };
 
 // How a message starts and ends for an answer whose last line ends
@@ -376,23 +321,40 @@ inline bool values_line_at(const unsigned char* p) {
     return p[0] == 'v' && p[1] == ' ';
 }
 
+// The fast path's state while it reads literals in place: where they go,
+// the line they are on, the variable expected next, and the bits of one word
+// of the values gathered before they are put.
+struct in_place {
+    byte_source& src;
+    solver_answer& answer;
+    std::uint64_t* words;
+    std::uint64_t count;
+    std::int64_t& line;
+    next_variable& next;
+    word_bits held;
+};
+
+void give_in_place(in_place& run, std::uint64_t variable, bool negative) {
+    give_held(run.answer, run.words, run.count, run.line, variable, negative, run.held);
+    expect_after(run.next, variable); // which may give the next one more digits
+}
+
 // The run of literals from p, a blank or tab before each, that name the
 // expected variables in turn, as solvers write them: each "x" or "-x" and its
 // digits is compared with the text it is expected to be, where it stands,
 // with no search for its end, and must end at a blank, a tab or a line feed;
-// a "v" line right after it is read on the same way, with `line` moved to it.
-// Returns where the run stops, at a separator: before a literal of any other
-// form, at a separator of any other form, or at the first one after last; up
-// to 12 bytes past last must be readable.
-inline const unsigned char* read_expected_run(const unsigned char* p,
-                                              const unsigned char* const last, byte_source& src,
-                                              solver_answer& a, std::uint64_t* words,
-                                              std::uint64_t count, std::int64_t& line,
-                                              next_variable& next, word_bits& held) {
+// a "v" line right after it is read on the same way, with the line moved to
+// it. Returns where the run stops, at a separator: before a literal of any
+// other form, at a separator of any other form, or at the first one after
+// last; up to 12 bytes past last must be in the buffer.
+const unsigned char* read_expected_run(in_place& run, const unsigned char* p,
+                                       const unsigned char* const last) {
+    assert(run.src.end - last >= 12);
+    next_variable& next = run.next;
     while (p <= last && next.length > 0) {
         if (*p == '\n' && values_line_at(p + 1)) {
-            ++src.line;
-            line = src.line;
+            ++run.src.line;
+            run.line = run.src.line;
             p += 2;
             continue;
         }
@@ -403,79 +365,90 @@ inline const unsigned char* read_expected_run(const unsigned char* p,
         if (x[0] != 'x' || ((load_le64(x + 1) ^ next.digits) & next.mask) != 0 ||
             !(is_blank(*separator) || *separator == '\n'))
             break;
-        give_held(a, words, count, line, next.value, negative, held);
-        expect_after(next, next.value); // which may give the next one more digits
+        give_in_place(run, next.value, negative);
         p = separator;
     }
     return p;
 }
 
-// The common literals of a "v" line, a window of bytes at a time: "x" or
-// "-x" and at most 16 digits, between blanks, tabs and line feeds, each whole
-// within the window, which moves on to the next literal that does not fit in
-// what is left of it while the buffer holds a window's room; a "v" line right
-// after it is read on the same way, with `line` moved to it. Returns null
-// where a line feed ends the last line read (consumed), or else where the
-// literal the window cannot decide starts, for read_literal.
-const unsigned char* read_literals_in_place(byte_source& src, solver_answer& a,
-                                            std::uint64_t* words, std::uint64_t count,
-                                            std::int64_t& line, next_variable& next) {
-    const unsigned char* base = src.pos;
-    const unsigned char* const end = src.end;
-    word_bits held{0, 0};
-    while (end - base >= scan_window + 16) {
-        base = read_expected_run(base, end - (scan_window + 16), src, a, words, count, line, next,
-                                 held);
-        if (end - base < scan_window + 16) break;
-        const byte_masks m = scan_masks(base);
-        const std::uint64_t separators = m.blank | m.line_feed;
-        // No literal holds a line feed, and the line ends at the first one:
-        // the first in the window is the one that ends it, if any does.
-        const int feed = first_set_from(m.line_feed, 0);
-        int at = 0;
-        bool next_line_read_on = false;
-        for (;;) {
-            const int start = first_set_from(~separators, at);
-            if (feed < start) {
-                const unsigned char* const next_line = base + feed + 1;
-                ++src.line;
-                // The next line, when it is another "v" line, as it usually
-                // is, is read on in place; the window's room holds its first
-                // two bytes.
-                if (values_line_at(next_line)) {
-                    line = src.line;
-                    base = next_line + 1;
-                    next_line_read_on = true;
-                    break;
-                }
-                src.pos = next_line;
-                put_bits(words, held);
-                return nullptr;
-            }
-            const int stop = first_set_from(separators, start);
-            if (stop >= scan_window) break; // not whole here: the window moves on
-            const unsigned char* literal = base + start;
-            const bool negative = *literal == '-';
-            const int digits = stop - start - 1 - negative;
-            std::uint64_t variable = next.value;
-            const bool expected =
-                digits == next.length && next.length > 0 && literal[negative] == 'x' &&
-                ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
-            if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
-                              !parse_digits_16(literal + negative + 1, digits, variable))) {
-                put_bits(words, held);
-                return literal;
-            }
-            give_held(a, words, count, line, variable, negative, held);
-            expect_after(next, variable);
-            at = stop;
-        }
-        if (next_line_read_on) continue;
+// How the literals of one window ended.
+enum class window_end {
+    moved_on,   // at a literal that is not whole in the window, which moves on to it
+    next_line,  // at a "v" line right after, read on the same way
+    line_ended, // at the line feed that ends the last line read, consumed
+    undecided,  // at a literal it cannot decide, for read_literal
+};
+
+struct window_step {
+    window_end how;
+    const unsigned char* at;
+};
+
+// The literals of the window at base, "x" or "-x" and at most 16 digits
+// between blanks, tabs and line feeds, each whole within the window; a
+// scan_window and 16 more bytes from base must be in the buffer.
+window_step read_literal_window(in_place& run, const unsigned char* base) {
+    assert(run.src.end - base >= scan_window + 16);
+    const byte_masks m = scan_masks(base);
+    const std::uint64_t separators = m.blank | m.line_feed;
+    // No literal holds a line feed, and the line ends at the first one: the
+    // first in the window is the one that ends it, if any does.
+    const int feed = first_set_from(m.line_feed, 0);
+    for (int at = 0;;) {
         const int start = first_set_from(~separators, at);
-        if (start == 0) break; // a literal as long as the window
-        base += start;
+        if (feed < start) {
+            const unsigned char* const next_line = base + feed + 1;
+            ++run.src.line;
+            // The next line, when it is another "v" line, as it usually is,
+            // is read on in place; the window's room holds its first two
+            // bytes.
+            if (!values_line_at(next_line)) return {window_end::line_ended, next_line};
+            run.line = run.src.line;
+            return {window_end::next_line, next_line + 1};
+        }
+        const int stop = first_set_from(separators, start);
+        if (stop >= scan_window) return {window_end::moved_on, base + start};
+        const unsigned char* literal = base + start;
+        const bool negative = *literal == '-';
+        const int digits = stop - start - 1 - negative;
+        const next_variable& next = run.next;
+        std::uint64_t variable = next.value;
+        const bool expected = digits == next.length && next.length > 0 &&
+                              literal[negative] == 'x' &&
+                              ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
+        if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
+                          !parse_digits_16(literal + negative + 1, digits, variable)))
+            return {window_end::undecided, literal};
+        give_in_place(run, variable, negative);
+        at = stop;
     }
-    put_bits(words, held);
+}
+
+// The common literals of a "v" line, in place: the expected run, then a
+// window of bytes at a time, which moves on to the next literal that does
+// not fit in what is left of it while the buffer holds a window's room; a
+// "v" line right after it is read on the same way. Returns null where a line
+// feed ends the last line read (consumed), or else where the literal the
+// fast path cannot decide starts, for read_literal.
+const unsigned char* read_literals_in_place(in_place& run) {
+    constexpr std::ptrdiff_t room = scan_window + 16;
+    const unsigned char* base = run.src.pos;
+    const unsigned char* const end = run.src.end;
+    while (end - base >= room) {
+        base = read_expected_run(run, base, end - room);
+        if (end - base < room) break;
+        const window_step step = read_literal_window(run, base);
+        if (step.how == window_end::line_ended) {
+            run.src.pos = step.at;
+            put_bits(run.words, run.held);
+            return nullptr;
+        }
+        // At a literal it cannot decide, or one as long as the window.
+        const bool stuck = step.how == window_end::undecided || step.at == base;
+        base = step.at;
+        if (stuck) break;
+    }
+    put_bits(run.words, run.held);
     return base;
 }
 
@@ -495,8 +468,12 @@ bool read_values(reader& r) {
     std::uint64_t* const words = g.words.get();
     const std::uint64_t count = static_cast<std::uint64_t>(g.count);
     for (;;) {
-        const unsigned char* p = read_literals_in_place(src, a, words, count, r.line, r.next);
-        if (!p) return true; // the line has ended
+        const unsigned char* p = src.pos;
+        if (!r.plain) {
+            in_place run{src, a, words, count, r.line, r.next, {0, 0}};
+            p = read_literals_in_place(run);
+            if (!p) return true; // the line has ended
+        }
         src.pos = p;
         skip_blanks(src);
         shown_text held;
@@ -670,9 +647,9 @@ bool read_lines(reader& r) {
 } // namespace
 
 bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
-                 std::string& error) {
+                 std::string& error, answer_reading reading) {
     answer.values.count = variables;
-    reader r{src, answer, error, 0, {}};
+    reader r{src, answer, error, 0, {}, reading == answer_reading::plain};
     expect(r.next, 1);
     const bool read = read_lines(r);
     // What a failed read leaves may look malformed; the failure is the cause.

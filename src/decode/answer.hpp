@@ -79,7 +79,12 @@ std::int64_t given_count(const given_values& g);
 // control byte (no log does) outside a colour sequence (ESC "[" ... "m")
 // ends the reading as soon as it is seen: false with "line L: ..." in
 // error. So does an answer cut short: one whose last line ends without a
-// line feed, inside a literal, or with variables left without a value. A failed read, wherever it
-// falls, gives false with "read error: ..." and src.read_error set.
+// line feed, inside a literal, or with variables left without a value. A
+// failed read, wherever it falls, gives false with "read error: ..." and
+// src.read_error set.
+//
+// The common literals are read in place, a window at a time; plain reads
+// every one byte by byte, as the fast path's definition, for the tests.
+enum class answer_reading { fast, plain };
 bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer,
-                 std::string& error);
+                 std::string& error, answer_reading reading = answer_reading::fast);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -69,6 +70,7 @@ struct window_read {
 // or each other: the text is then not loaded again after each store.
 inline window_read read_window(const unsigned char* base, int most, std::ptrdiff_t stop,
                                std::int64_t* __restrict v1, std::int64_t* __restrict v2) {
+    assert(most >= 0 && v1 != v2);
     const byte_masks m = scan_masks(base);
     const std::uint64_t text = ~m.white;
     std::uint64_t starts = text & ~(text << 1), ends = m.white & (text << 1);
@@ -99,5 +101,46 @@ inline window_read read_window(const unsigned char* base, int most, std::ptrdiff
         ends = ends2 & (ends2 - 1);
     }
     r.line_feeds = bits_set(m.line_feed & ((std::uint64_t(1) << r.at) - 1));
+    return r;
+}
+
+// A number as the window reads it, digit by digit: a sign and 1 to 16 digits.
+inline bool window_number_plain(const unsigned char* p, int length, std::int64_t& value) {
+    const bool negative = length > 0 && *p == '-';
+    const int sign = length > 0 && (negative || *p == '+');
+    std::uint64_t magnitude;
+    if (!parse_digits_plain(p + sign, length - sign, 16, magnitude)) return false;
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+// read_window, token by token: its definition. An entry is three tokens,
+// each ended by white space within the window, the third ending at or
+// before stop.
+inline window_read read_window_plain(const unsigned char* base, int most, std::ptrdiff_t stop,
+                                     std::int64_t* v1, std::int64_t* v2) {
+    const int limit = std::min(most, window_entries);
+    window_read r{0, 0, 0, false};
+    int p = 0;
+    while (r.count < limit) {
+        int start[3], end[3];
+        bool whole = true;
+        for (int t = 0; t < 3 && whole; ++t) {
+            while (p < scan_window && is_white(base[p])) ++p;
+            start[t] = p;
+            while (p < scan_window && !is_white(base[p])) ++p;
+            end[t] = p;
+            whole = p < scan_window; // the white space that ends it lies within the window
+        }
+        if (!whole || end[2] > stop) break;
+        if (!window_number_plain(base + start[1], end[1] - start[1], v1[r.count]) ||
+            !window_number_plain(base + start[2], end[2] - start[2], v2[r.count])) {
+            r.undecided = true;
+            break;
+        }
+        ++r.count;
+        r.at = end[2];
+    }
+    for (int k = 0; k < r.at; ++k) r.line_feeds += base[k] == '\n';
     return r;
 }

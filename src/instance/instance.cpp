@@ -55,6 +55,7 @@ struct reader {
     char prev_text[max_shown_token_bytes + 1];
     std::size_t prev_length;
     bool glued; // the current token continues the last number
+    bool plain; // every token read byte by byte
 };
 
 // The number just read lay from start to end in the current buffer.
@@ -66,20 +67,6 @@ inline void note_number(reader& r, const unsigned char* start, const unsigned ch
 
 // The scans below work on the bytes of one buffer, from p to end, and leave
 // the source alone; their callers move it on.
-
-// The first byte from p on that may be white space, or end: a word at a time,
-// flagging the bytes below 0x21; only a flagged byte can be white space, and
-// the lowest flag is always a true one.
-const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    for (; end - p >= 8; p += 8) {
-        const std::uint64_t word = load_le64(p);
-        const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
-        if (low != 0) return p + __builtin_ctzll(low) / 8;
-    }
-    while (p != end && 0x20 < *p) ++p;
-    return p;
-}
 
 // The end of the name at p: the first white space from p on, or end.
 const unsigned char* skip_name_in(const unsigned char* p, const unsigned char* end) {
@@ -364,8 +351,10 @@ std::int64_t take_ahead(reader& r, read_ahead& a, std::int64_t most, weight_list
 bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& values1,
                   weight_list& values2, std::vector<std::string>* names, read_ahead* ahead) {
     if (!read_count(r, {list, count_field, 0}, count)) return false;
+    // Names kept are read token by token.
+    const bool fast = !names && !r.plain;
     for (std::int64_t k = 1; k <= count; ++k) {
-        if (!names) {
+        if (fast) {
             for (;;) {
                 k += scan_entries(r, count - k + 1, values1, values2, scan_stop(r, ahead));
                 if (k > count || !ahead) break;
@@ -377,7 +366,7 @@ bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& v
             if (k > count) break;
         }
         std::int64_t v1, v2;
-        if (names || !scan_entry(r, v1, v2)) {
+        if (!fast || !scan_entry(r, v1, v2)) {
             if (!read_name(r, {list, name_field, k}, names)) return false;
             if (!read_number(r, {list, first_field, k}, v1)) return false;
             if (!read_number(r, {list, second_field, k}, v2)) return false;
@@ -401,11 +390,13 @@ bool read_all(reader& r, instance& inst, instance_names* names, read_ahead* ahea
 }
 
 bool read_with(byte_source& src, instance& inst, std::string& error, instance_names* names,
-               const ahead_settings& settings, std::int64_t& stretches) {
-    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false};
+               instance_reading reading, const ahead_settings& settings, std::int64_t& stretches) {
+    const bool plain = reading == instance_reading::plain;
+    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false, plain};
     read_ahead ahead;
     stretches = 0;
-    if (names || !start_ahead(ahead, src, settings)) return read_all(r, inst, names, nullptr);
+    if (names || plain || !start_ahead(ahead, src, settings))
+        return read_all(r, inst, names, nullptr);
     bool read;
     try {
         read = read_all(r, inst, nullptr, &ahead);
@@ -420,12 +411,13 @@ bool read_with(byte_source& src, instance& inst, std::string& error, instance_na
 
 } // namespace
 
-bool read_instance(byte_source& src, instance& inst, std::string& error, instance_names* names) {
+bool read_instance(byte_source& src, instance& inst, std::string& error, instance_names* names,
+                   instance_reading reading) {
     std::int64_t stretches;
-    return read_with(src, inst, error, names, machine_ahead(), stretches);
+    return read_with(src, inst, error, names, reading, machine_ahead(), stretches);
 }
 
 bool read_instance(byte_source& src, instance& inst, std::string& error,
                    const ahead_settings& settings, std::int64_t& stretches) {
-    return read_with(src, inst, error, nullptr, settings, stretches);
+    return read_with(src, inst, error, nullptr, instance_reading::fast, settings, stretches);
 }

@@ -85,6 +85,20 @@ inline bool narrow_all(const std::int64_t* values, std::int64_t count, std::int1
     return beyond == 0;
 }
 
+// narrow_all value by value: its definition. True, with the values at to and
+// their sum, when every one of them lies within 16 bits.
+inline bool narrow_all_plain(const std::int64_t* values, std::int64_t count, std::int16_t* to,
+                             std::int64_t& sum) {
+    std::int64_t total = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+        if (values[k] < INT16_MIN || values[k] > INT16_MAX) return false;
+        to[k] = static_cast<std::int16_t>(values[k]);
+        total += values[k];
+    }
+    sum = total;
+    return true;
+}
+
 // Appends values[0] to values[count - 1], as many calls of append would; in
 // one pass over each block's share of them while all are held in 16 bits,
 // which is the usual case.

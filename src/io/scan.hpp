@@ -1,11 +1,14 @@
 // Scanning text many bytes at a time, for both readers' fast paths: which of
 // 64 bytes are white space or line feeds, as bit masks (SSE2, which every
-// x86-64 has; byte by byte elsewhere), and the digits of a number read
-// without a branch per digit. A fast path that uses them decides only what
-// they show plainly and leaves everything else to its reader's byte-by-byte
-// path, which stays the definition.
+// x86-64 has), the digits of a number read without a branch per digit, and
+// the first control byte or blank among many. Each trick has its plain twin
+// beside it, the byte-by-byte loop that is its definition, compiled on every
+// machine; the unit tests hold each to its twin over every byte value at
+// every position. A fast path that uses them decides only what they show
+// plainly and leaves everything else to its reader's byte-by-byte path.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -40,10 +43,23 @@ inline void masks_of_16(const unsigned char* p, std::uint32_t& white, std::uint3
 }
 #endif
 
+// The masks of p[0] to p[63], byte by byte: the definition of scan_masks,
+// and what it is where SSE2 is not.
+inline byte_masks scan_masks_plain(const unsigned char* p) {
+    byte_masks m{0, 0, 0};
+    for (int k = 0; k < 64; ++k) {
+        const unsigned c = p[k];
+        m.white |= static_cast<std::uint64_t>(c == ' ' || (c >= '\t' && c <= '\r')) << k;
+        m.line_feed |= static_cast<std::uint64_t>(c == '\n') << k;
+        m.blank |= static_cast<std::uint64_t>(c == ' ' || c == '\t') << k;
+    }
+    return m;
+}
+
 // The masks of p[0] to p[63], all of which must be readable.
 inline byte_masks scan_masks(const unsigned char* p) {
-    byte_masks m{0, 0, 0};
 #if defined(__SSE2__)
+    byte_masks m{0, 0, 0};
     for (int k = 0; k < 4; ++k) {
         std::uint32_t white, feed, blank;
         masks_of_16(p + 16 * k, white, feed, blank);
@@ -51,15 +67,10 @@ inline byte_masks scan_masks(const unsigned char* p) {
         m.line_feed |= static_cast<std::uint64_t>(feed) << (16 * k);
         m.blank |= static_cast<std::uint64_t>(blank) << (16 * k);
     }
-#else
-    for (int k = 0; k < 64; ++k) {
-        const unsigned c = p[k];
-        m.white |= static_cast<std::uint64_t>(c == ' ' || c - 9u < 5u) << k;
-        m.line_feed |= static_cast<std::uint64_t>(c == '\n') << k;
-        m.blank |= static_cast<std::uint64_t>(c == ' ' || c == '\t') << k;
-    }
-#endif
     return m;
+#else
+    return scan_masks_plain(p);
+#endif
 }
 
 // The bits of a mask that are set, without a branch: the baseline x86-64
@@ -103,6 +114,7 @@ inline std::uint32_t load_le32(const unsigned char* p) {
 // not a digit.
 inline bool parse_digits_4_pair(const unsigned char* p, int p_length, const unsigned char* q,
                                 int q_length, std::uint64_t& p_value, std::uint64_t& q_value) {
+    assert(p && q);
     if (static_cast<unsigned>(p_length - 1) > 3 || static_cast<unsigned>(q_length - 1) > 3)
         return false;
     // A digit is then 0 to 9 and any other byte is not; each number's
@@ -122,6 +134,7 @@ inline bool parse_digits_4_pair(const unsigned char* p, int p_length, const unsi
 // The value of the `length` digits at p, 1 <= length <= 8, with the 8 bytes
 // at p readable; false when any of them is not a digit.
 inline bool parse_digits_8(const unsigned char* p, int length, std::uint64_t& value) {
+    assert(length >= 1 && length <= 8);
     const int drop = 8 * (8 - length); // the bytes after the digits
     std::uint64_t word = load_le64(p) << drop;
     word -= 0x3030303030303030ull << drop;
@@ -139,10 +152,46 @@ inline bool parse_digits_8(const unsigned char* p, int length, std::uint64_t& va
 // The value of the `length` digits at p, 1 <= length <= 16, with the bytes up
 // to p + 16 readable where length > 8; false when any is not a digit.
 inline bool parse_digits_16(const unsigned char* p, int length, std::uint64_t& value) {
+    assert(length >= 1 && length <= 16);
     if (length <= 8) return parse_digits_8(p, length, value);
     std::uint64_t high, low;
     if (!parse_digits_8(p, length - 8, high) || !parse_digits_8(p + length - 8, 8, low))
         return false;
     value = high * 100000000 + low;
     return true;
+}
+
+// The value of the `length` digits at p, digit by digit: the definition of
+// the three parses above, true when length is 1 to `most` and every byte is
+// a digit.
+inline bool parse_digits_plain(const unsigned char* p, int length, int most, std::uint64_t& value) {
+    if (length < 1 || length > most) return false;
+    std::uint64_t v = 0;
+    for (int k = 0; k < length; ++k) {
+        if (p[k] < '0' || p[k] > '9') return false;
+        v = v * 10 + (p[k] - '0');
+    }
+    value = v;
+    return true;
+}
+
+// The first byte from p on that is a blank or below it (white space and
+// control bytes: where a name may end), or end; eight bytes at a time.
+inline const unsigned char* find_low_byte(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t word = load_le64(p);
+        // The high bit of each byte below 0x21, and perhaps of bytes above
+        // one (a borrow): the lowest bit set is always a true one.
+        const std::uint64_t low = (word - 0x21 * ones) & ~word & highs;
+        if (low != 0) return p + __builtin_ctzll(low) / 8;
+    }
+    while (p != end && 0x20 < *p) ++p;
+    return p;
+}
+
+// The same, byte by byte: its definition.
+inline const unsigned char* find_low_byte_plain(const unsigned char* p, const unsigned char* end) {
+    while (p != end && *p > 0x20) ++p;
+    return p;
 }
