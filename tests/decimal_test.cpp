@@ -1,9 +1,11 @@
-// Integer text and the decimal counter.
+// Integer text both ways, and the decimal counter.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -140,6 +142,49 @@ TEST(decimal, stepped_value_follows_its_step) {
             ASSERT_EQ(std::string(text, length), std::to_string(v) + " ") << "step " << k;
             if (v > 9223372036854775807ull - c.step) break;
         }
+    }
+}
+
+// A sign and digits read a digit at a time: the value, or where the range
+// ended ("out of range at digit K").
+std::string read_decimal(const std::string& text) {
+    const bool negative = text[0] == '-';
+    decimal_reading d = start_decimal(negative);
+    for (std::size_t k = negative; k < text.size(); ++k)
+        if (!take_digit(d, text[k])) return "out of range at digit " + std::to_string(k + 1);
+    return std::to_string(decimal_value(d, negative));
+}
+
+TEST(decimal, reading_stops_where_the_range_ends) {
+    const struct {
+        std::string text, read;
+    } cases[] = {
+        {"0", "0"},
+        {"-0", "0"},
+        {"0000000000000000000000000042", "42"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"9223372036854775808", "out of range at digit 19"},
+        {"9223372036854775810", "out of range at digit 19"},
+        {"92233720368547758070", "out of range at digit 20"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"-9223372036854775809", "out of range at digit 20"},
+        {"18446744073709551616", "out of range at digit 20"},
+        {"99999999999999999999", "out of range at digit 19"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_decimal(c.text), c.read) << c.text;
+    // Random lengths and signs, against the C library's reading.
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 100000; ++round) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 21);
+        for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+        errno = 0;
+        const long long value = std::strtoll(text.c_str(), nullptr, 10);
+        const std::string read = read_decimal(text);
+        if (errno == ERANGE)
+            EXPECT_EQ(read.rfind("out of range", 0), 0u) << text;
+        else
+            EXPECT_EQ(read, std::to_string(value)) << text;
     }
 }
 

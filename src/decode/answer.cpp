@@ -7,8 +7,9 @@
 #include <new>
 
 #include "decode/expected_variable.hpp"
+#include "io/decimal.hpp"
 #include "io/scan.hpp"
-#include "io/token_text.hpp"
+#include "io/shown_bytes.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ std::string finish(reader& r, shown_text& t, bool at_blank, bool trim = false) {
         keep(t, c);
         skip_byte(r.src);
     }
-    return quoted_token(std::string(t.bytes, t.length));
+    return quoted_excerpt(std::string(t.bytes, t.length));
 }
 
 const char no_kind[] = "expected a line of kind c, s, o or v, found ";
@@ -144,14 +145,14 @@ bool read_status(reader& r) {
         blanks.clear();
         add(std::string(1, static_cast<char>(c)));
         // No known status is that long: the rest of the line is not read.
-        if (cut) return fail(r, "unknown status " + quoted_token("s " + status + "..."));
+        if (cut) return fail(r, "unknown status " + quoted_excerpt("s " + status + "..."));
     }
     if (status.empty()) return fail(r, "expected a status after 's'");
     solver_answer& a = r.answer;
-    const std::string shown = quoted_token("s " + status);
+    const std::string shown = quoted_excerpt("s " + status);
     if (a.status_line != 0) {
         if (status == a.status) return true;
-        return fail(r, "status " + shown + " differs from " + quoted_token("s " + a.status) +
+        return fail(r, "status " + shown + " differs from " + quoted_excerpt("s " + a.status) +
                            " on line " + std::to_string(a.status_line));
     }
     bool known = false;
@@ -166,21 +167,18 @@ bool read_objective(reader& r) {
     skip_blanks(r.src);
     shown_text rest;
     bool negative = false, digits = false, bad = false;
-    std::uint64_t magnitude = 0;
     int c = peek_byte(r.src);
     if (c == '-' || c == '+') {
         negative = c == '-';
         keep(rest, c);
         skip_byte(r.src);
     }
-    const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
-    for (c = peek_byte(r.src); c >= '0' && c <= '9'; c = peek_byte(r.src)) {
-        const unsigned digit = static_cast<unsigned>(c - '0');
-        if (magnitude > (limit - digit) / 10) {
+    decimal_reading number = start_decimal(negative);
+    for (c = peek_byte(r.src); is_digit(c); c = peek_byte(r.src)) {
+        if (!take_digit(number, c)) {
             bad = true; // out of range: the rest is not read
             break;
         }
-        magnitude = magnitude * 10 + digit;
         digits = true;
         keep(rest, c);
         skip_byte(r.src);
@@ -193,7 +191,7 @@ bool read_objective(reader& r) {
     }
     if (bad) {
         // The digits that do not fit, up to what a message shows.
-        while (rest.length < sizeof rest.bytes && (c = peek_byte(r.src)) >= '0' && c <= '9') {
+        while (rest.length < sizeof rest.bytes && is_digit(c = peek_byte(r.src))) {
             keep(rest, c);
             skip_byte(r.src);
         }
@@ -202,8 +200,7 @@ bool read_objective(reader& r) {
     if (!at_line_end(r, &rest) || !digits)
         return fail(r,
                     "expected an objective value after 'o', found " + finish(r, rest, false, true));
-    r.answer.objective =
-        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    r.answer.objective = decimal_value(number, negative);
     r.answer.has_objective = true;
     return true;
 }
@@ -277,13 +274,11 @@ bool read_literal(reader& r) {
         keep(token, c);
         skip_byte(r.src);
     }
-    std::uint64_t variable = 0;
+    decimal_reading variable = start_decimal(false);
     bool digits = false, beyond = false;
     std::string shown; // the digits without leading zeros, as far as a message shows them
-    for (c = peek_byte(r.src); ok && c >= '0' && c <= '9'; c = peek_byte(r.src)) {
-        const unsigned digit = static_cast<unsigned>(c - '0');
-        if (variable > (9223372036854775807ull - digit) / 10) beyond = true;
-        if (!beyond) variable = variable * 10 + digit;
+    for (c = peek_byte(r.src); ok && is_digit(c); c = peek_byte(r.src)) {
+        if (!beyond && !take_digit(variable, c)) beyond = true;
         if ((!shown.empty() || c != '0') && shown.size() <= max_shown_token_bytes) shown += c;
         digits = true;
         keep(token, c);
@@ -304,14 +299,14 @@ bool read_literal(reader& r) {
                     shown.replace(max_shown_token_bytes, std::string::npos, "...");
                 add_range_fault(r.answer, r.line, 0, &shown);
             } else {
-                give(r, variable, negative);
+                give(r, variable.magnitude, negative);
             }
             return true;
         }
     }
     if (c < 0)
         return fail(r, cut_short + std::string(", in the literal ") +
-                           quoted_token(std::string(token.bytes, token.length)) + cut_short_end);
+                           quoted_excerpt(std::string(token.bytes, token.length)) + cut_short_end);
     return fail(r, "expected a literal such as x3 or -x3, found " + finish(r, token, true));
 }
 
@@ -612,7 +607,7 @@ bool read_lines(reader& r) {
         if (!known || (!alone && !is_blank(c))) {
             if (alone) { // a line of one byte, ended already
                 if (is_binary(kind))
-                    return fail(r, no_kind + quoted_token(std::string(line.bytes, line.length)));
+                    return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, line.length)));
                 count_skipped(r, line, line.length);
                 continue;
             }

@@ -12,7 +12,7 @@
 
 #include "io/byte_source.hpp"
 #include "io/large_memory.hpp"
-#include "io/token_text.hpp"
+#include "io/shown_bytes.hpp"
 
 // What the answer says of variables 1 to count: bit 2(v-1) is set when it
 // gives v true, bit 2(v-1)+1 when it gives v false.

@@ -30,7 +30,7 @@
 #include "instance/instance.hpp"
 #include "instance/numbering.hpp"
 #include "io/byte_sink.hpp"
-#include "io/token_text.hpp"
+#include "io/shown_bytes.hpp"
 
 namespace {
 
@@ -295,7 +295,7 @@ void report_unfit(const instance& inst, const instance_names& names, const packi
 
 // "skipped 3 lines of no known kind, the first on line 2: '...'".
 std::string skipped_note(const solver_answer& a) {
-    std::string text = quoted_token(a.first_skipped_text);
+    std::string text = quoted_excerpt(a.first_skipped_text);
     if (a.first_skipped_cut) text.insert(text.size() - 1, "...");
     return "skipped " + std::to_string(a.skipped_lines) +
            (a.skipped_lines == 1 ? " line of no known kind, on line "

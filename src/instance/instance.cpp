@@ -2,8 +2,9 @@
 
 #include "instance/entry_window.hpp"
 #include "instance/read_ahead.hpp"
+#include "io/decimal.hpp"
 #include "io/scan.hpp"
-#include "io/token_text.hpp"
+#include "io/shown_bytes.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -176,19 +177,15 @@ bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
         consume_number_byte(r, c);
         c = peek_byte(r.src);
     }
-    if (c < '0' || c > '9') return fail_expected(r, f, describe_token(r));
-    const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
-    std::uint64_t magnitude = 0;
+    if (!is_digit(c)) return fail_expected(r, f, describe_token(r));
+    decimal_reading number = start_decimal(negative);
     do {
-        unsigned digit = static_cast<unsigned>(c - '0');
-        if (magnitude > (limit - digit) / 10)
+        if (!take_digit(number, c))
             return fail(r, field_text(f) + " is out of range, found " + describe_token(r));
-        magnitude = magnitude * 10 + digit;
         consume_number_byte(r, c);
         c = peek_byte(r.src);
-    } while (c >= '0' && c <= '9');
-    value =
-        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    } while (is_digit(c));
+    value = decimal_value(number, negative);
     r.prev_start = nullptr;
     r.prev_end = r.src.pos;
     r.prev_chunk = r.src.chunk;

@@ -1,8 +1,10 @@
-// Decimal text for integers: the formatting every number of the model goes
-// through, and a counter kept as decimal digits for runs of consecutive
-// variable indices.
+// Decimal text for integers both ways: the formatting every number of the
+// model goes through, a counter kept as decimal digits for runs of
+// consecutive variable indices, and the overflow-checked reading, a digit
+// at a time, of the readers' byte-by-byte paths.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +25,23 @@ inline constexpr char digit_pairs[] = "00010203040506070809"
                                       "80818283848586878889"
                                       "90919293949596979899";
 
+// The number of decimal digits of v.
+inline std::size_t digit_count(std::uint64_t v) {
+    std::size_t n = 1;
+    for (;;) {
+        if (v < 10) return n;
+        if (v < 100) return n + 1;
+        if (v < 1000) return n + 2;
+        if (v < 10000) return n + 3;
+        v /= 10000;
+        n += 4;
+    }
+}
+
 // Fills out[0 .. length-1] with the digits of v, which has exactly length
 // digits, two at a time from the right.
 inline void fill_digits(char* out, std::size_t length, std::uint64_t v) {
+    assert(length == digit_count(v));
     char* p = out + length;
     while (v >= 100) {
         unsigned pair = static_cast<unsigned>(v % 100) * 2;
@@ -41,19 +57,6 @@ inline void fill_digits(char* out, std::size_t length, std::uint64_t v) {
         p[1] = digit_pairs[pair + 1];
     } else {
         *--p = static_cast<char>('0' + v);
-    }
-}
-
-// The number of decimal digits of v.
-inline std::size_t digit_count(std::uint64_t v) {
-    std::size_t n = 1;
-    for (;;) {
-        if (v < 10) return n;
-        if (v < 100) return n + 1;
-        if (v < 1000) return n + 2;
-        if (v < 10000) return n + 3;
-        v /= 10000;
-        n += 4;
     }
 }
 
@@ -156,4 +159,37 @@ inline std::size_t stepped_copy(char* out, const stepped_decimal& s) {
     p[3] = digit_pairs[lower + 1];
     p[4] = ' ';
     return s.high_length + 5;
+}
+
+// A signed 64-bit number read a digit at a time: its magnitude so far, and
+// the most it may reach for its sign. The range is checked before each digit
+// is taken in, never by reading a wider type and checking afterwards.
+struct decimal_reading {
+    std::uint64_t magnitude;
+    std::uint64_t limit;
+};
+
+inline bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+inline decimal_reading start_decimal(bool negative) {
+    return {0, negative ? 9223372036854775808ull : 9223372036854775807ull};
+}
+
+// Takes in the digit c; false, with the number as it was, where the number
+// would leave the range.
+inline bool take_digit(decimal_reading& d, int c) {
+    assert(is_digit(c));
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (d.magnitude > (d.limit - digit) / 10) return false;
+    d.magnitude = d.magnitude * 10 + digit;
+    return true;
+}
+
+// The number read, negative or not; the magnitude taken in unsigned
+// arithmetic holds for the most negative value too.
+inline std::int64_t decimal_value(const decimal_reading& d, bool negative) {
+    return negative ? static_cast<std::int64_t>(0 - d.magnitude)
+                    : static_cast<std::int64_t>(d.magnitude);
 }
