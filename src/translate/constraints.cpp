@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "io/cores.hpp"
 #include "io/large_memory.hpp"
@@ -42,52 +40,11 @@ void pack_prefixes(const weight_list& weights, char* p, std::size_t* starts,
     std::memset(p, ' ', prefix_copy_chars);
 }
 
-// A family of constraints seen as rows of cells, a cell being a term or a
-// constraint's end, cut into pieces that are written one after another,
-// each by one thread: either runs of whole rows, or, for rows longer than a
-// piece, runs of piece_cells cells within one row.
-struct piece_plan {
-    std::int64_t rows, row_cells, piece_cells;
-    std::int64_t rows_per_piece; // 0 when pieces cut rows
-    std::int64_t pieces_per_row; // when they do
-    std::int64_t count;
-};
-
-piece_plan plan_pieces(std::int64_t rows, std::int64_t row_cells, std::int64_t piece_cells,
-                       bool may_cut_rows) {
-    piece_plan p{rows, row_cells, piece_cells, 0, 0, 0};
-    if (may_cut_rows && row_cells > piece_cells) {
-        p.pieces_per_row = (row_cells + piece_cells - 1) / piece_cells;
-        p.count = rows * p.pieces_per_row;
-    } else {
-        p.rows_per_piece = std::max<std::int64_t>(1, piece_cells / row_cells);
-        p.count = (rows + p.rows_per_piece - 1) / p.rows_per_piece;
-    }
-    return p;
-}
-
-// Rows row_first to row_end - 1, each from cell cell_first to cell_end - 1.
-struct piece_span {
-    std::int64_t row_first, row_end, cell_first, cell_end;
-};
-
-piece_span piece_at(const piece_plan& p, std::int64_t k) {
-    if (p.rows_per_piece > 0) {
-        const std::int64_t first = k * p.rows_per_piece;
-        return {first, std::min(p.rows, first + p.rows_per_piece), 0, p.row_cells};
-    }
-    const std::int64_t row = k / p.pieces_per_row, cell = k % p.pieces_per_row * p.piece_cells;
-    return {row, row + 1, cell, std::min(p.row_cells, cell + p.piece_cells)};
-}
-
-// Everything a thread needs to write its pieces of one family.
-struct family_job {
-    bool assignment; // the assignment constraints, else one resource's per-bin ones
+// One resource's per-bin constraints: the resource's weights, the demands'
+// packed prefixes and their starts (null for a single bin), and the end.
+struct resource_family {
     piece_plan plan;
-    int threads;
     const instance* inst;
-    // Per-bin constraints: the resource's weights, the demands' packed
-    // prefixes and their starts (null for a single bin), and the end.
     const weight_list* capacity;
     const weight_list* demand;
     const char* prefixes;
@@ -95,8 +52,13 @@ struct family_job {
     const char* small_prefixes; // null unless a single bin's many terms use them
     char end[max_end_chars];
     std::size_t end_length;
-    // Assignment constraints: whether the indices come from counters, and
-    // the two ends.
+};
+
+// The assignment constraints: whether the indices come from counters, and
+// the two ends.
+struct assignment_family {
+    piece_plan plan;
+    const instance* inst;
     bool counted;
     char at_least[max_end_chars], at_most[max_end_chars];
     std::size_t at_least_length, at_most_length;
@@ -184,7 +146,7 @@ void write_capacity_term(opb_writer& w, term_run& run, std::int64_t capacity,
 //   sum over j of demand[j] ~assign_var(i, j) + capacity[i] bin_var(i) >= total.
 // The assignment variables of bin i + 1 follow those of bin i, so one
 // counter runs through a piece's rows.
-void write_resource_piece(opb_writer& w, const family_job& job, const piece_span& s) {
+void write_resource_piece(opb_writer& w, const resource_family& job, const piece_span& s) {
     const std::int64_t n = job.inst->bin_count, m = job.inst->item_count;
     const std::int64_t terms = std::max<std::int64_t>(0, std::min(s.cell_end, m) - s.cell_first);
     const bool closes = s.cell_end == m + 1;
@@ -248,8 +210,8 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
 // from the one counter, which steps on past the last. The counter is copied
 // to a record of the function's own, whose fields the compiler then keeps in
 // registers: text stored through a char pointer could otherwise change them.
-void write_single_bin_rows(opb_writer& w, term_run& run, const family_job& job, std::int64_t rows,
-                           decimal_counter& counter) {
+void write_single_bin_rows(opb_writer& w, term_run& run, const assignment_family& job,
+                           std::int64_t rows, decimal_counter& counter) {
     decimal_counter index = counter;
     for (std::int64_t j = 0; j < rows; ++j) {
         run_room(w, run);
@@ -268,7 +230,7 @@ void write_single_bin_rows(opb_writer& w, term_run& run, const family_job& job, 
 // Counters, when taken, serve pieces of whole rows; they are set at the
 // thread's first piece, and after a piece's last row they step on to the
 // first row of the thread's next piece, next_row.
-void write_assignment_piece(opb_writer& w, const family_job& job, const piece_span& s,
+void write_assignment_piece(opb_writer& w, const assignment_family& job, const piece_span& s,
                             std::vector<thread_counter>& index, bool first_piece,
                             std::int64_t next_row) {
     const std::int64_t n = job.inst->bin_count, m = job.inst->item_count;
@@ -310,80 +272,35 @@ void write_assignment_piece(opb_writer& w, const family_job& job, const piece_sp
     end_run(w, run);
 }
 
-// Thread `thread`'s pieces of a family: every job.threads-th from its own
-// number on. With an order, each goes out in its turn.
-void write_pieces(const family_job& job, int thread, opb_writer& w,
-                  std::vector<thread_counter>& counters) {
-    for (std::int64_t k = thread; k < job.plan.count; k += job.threads) {
-        const piece_span s = piece_at(job.plan, k);
-        w.piece = k;
-        if (job.assignment) {
-            const std::int64_t next = k + job.threads;
-            const std::int64_t next_row =
-                next < job.plan.count ? piece_at(job.plan, next).row_first : s.row_end;
-            write_assignment_piece(w, job, s, counters, k == thread, next_row);
-        } else {
-            write_resource_piece(w, job, s);
-        }
-        if (w.order) end_piece(w);
-    }
+// The pieces of each family, for write_family.
+void write_piece(opb_writer& w, const resource_family& f, const piece_turn& t,
+                 std::vector<thread_counter>&) {
+    write_resource_piece(w, f, t.span);
 }
 
-// A family's pieces, by two threads where memory has them and the family has
-// pieces for both, else by the caller's alone. The caller's writer may hold
-// text already; it goes out first, with the first piece.
-void write_family(opb_writer& w, model_memory& memory, family_job& job) {
-    job.threads = memory.threads > 1 && job.plan.count > 1 ? max_writer_threads : 1;
-    if (job.threads == 1) {
-        write_pieces(job, 0, w, memory.counters);
-        return;
-    }
-    // Each thread formats into one half of the caller's buffer, whose text so
-    // far must fit the lower half.
-    if (w.out.used > w.out.size / 2) flush_writer(w);
-    opb_writer& helper = memory.helper;
-    lend_half(w.out, helper.out);
-    piece_order order;
-    order.out = &w.out;
-    w.order = &order;
-    helper.order = &order;
-    helper.constraint_count = 0;
-    std::thread second;
-    try {
-        // The second thread reads a copy of the job, far from the first's
-        // stack.
-        second =
-            std::thread(write_pieces, job, 1, std::ref(helper), std::ref(memory.helper_counters));
-    } catch (const std::system_error&) {
-        job.threads = 1; // no thread to be had: the caller's writes every piece
-    }
-    write_pieces(job, 0, w, memory.counters);
-    if (second.joinable()) second.join();
-    take_back(w.out, helper.out);
-    w.order = nullptr;
-    helper.order = nullptr;
-    w.constraint_count += helper.constraint_count;
+void write_piece(opb_writer& w, const assignment_family& f, const piece_turn& t,
+                 std::vector<thread_counter>& counters) {
+    write_assignment_piece(w, f, t.span, counters, t.first, t.next_row);
 }
 
 // One resource's per-bin constraints. The demands' prefixes are packed here
 // into memory's buffer when it has one, before any piece is written.
 void write_resource_constraints(opb_writer& w, const instance& inst, const weight_list& capacity,
                                 const weight_list& demand, model_memory& memory) {
-    family_job job{};
-    job.assignment = false;
-    job.plan = plan_pieces(inst.bin_count, inst.item_count + 1, memory.piece_cells, true);
+    resource_family job{};
+    job.plan = plan_pieces(inst.bin_count, inst.item_count + 1, memory.threads.piece_cells, true);
     job.inst = &inst;
     job.capacity = &capacity;
     job.demand = &demand;
     job.end_length = format_constraint_end(job.end, demand.total);
     if (memory.prefixes) {
         pack_prefixes(demand, memory.prefixes.get(), memory.prefix_starts.data(),
-                      memory.piece_cells);
+                      memory.threads.piece_cells);
         job.prefixes = memory.prefixes.get();
         job.prefix_starts = memory.prefix_starts.data();
     }
     job.small_prefixes = memory.small_prefixes.get();
-    write_family(w, memory, job);
+    write_family(w, memory.threads, job);
 }
 
 // Per resource: sum over i of capacity[i] bin_var(i) >= total.
@@ -403,8 +320,8 @@ void write_coverage_constraint(opb_writer& w, const instance& inst, const weight
 void prepare_model(const instance& inst, model_memory& memory, int threads,
                    std::int64_t piece_cells) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    memory.threads = threads > 1 ? max_writer_threads : 1;
-    memory.piece_cells = std::max<std::int64_t>(1, piece_cells);
+    memory.threads.count = threads > 1 ? max_writer_threads : 1;
+    memory.threads.piece_cells = std::max<std::int64_t>(1, piece_cells);
     // The prefixes pay when bins share them. One bin's are formatted as its
     // terms are written, which needs no memory, but for those of the small
     // weights: with many items, those are formatted once, in a table.
@@ -413,7 +330,7 @@ void prepare_model(const instance& inst, model_memory& memory, int threads,
         const std::size_t bytes = std::max(packed_size(inst.demand1), packed_size(inst.demand2));
         memory.prefixes.reset(static_cast<char*>(allocate_large(bytes)));
         bring_in(memory.prefixes.get(), bytes);
-        memory.prefix_starts.resize(static_cast<std::size_t>(m / memory.piece_cells + 1));
+        memory.prefix_starts.resize(static_cast<std::size_t>(m / memory.threads.piece_cells + 1));
     } else if (n == 1 && m >= small_prefix_items) {
         const std::size_t bytes = small_prefix_entry * (small_prefix_weights + 1);
         memory.small_prefixes.reset(static_cast<char*>(allocate_large(bytes)));
@@ -421,8 +338,9 @@ void prepare_model(const instance& inst, model_memory& memory, int threads,
         fill_small_prefixes(memory.small_prefixes.get());
     }
     const bool counted = n <= max_counted_bins;
-    if (counted) memory.counters.resize(static_cast<std::size_t>(n));
-    if (memory.threads > 1 && counted) memory.helper_counters.resize(static_cast<std::size_t>(n));
+    if (counted) memory.threads.counters.resize(static_cast<std::size_t>(n));
+    if (memory.threads.count > 1 && counted)
+        memory.threads.helper_counters.resize(static_cast<std::size_t>(n));
 }
 
 void prepare_model(const instance& inst, model_memory& memory, opb_writer& w) {
@@ -462,15 +380,14 @@ void write_bin_capacity_constraints(opb_writer& w, const instance& inst, model_m
 
 void write_assignment_constraints(opb_writer& w, const instance& inst, model_memory& memory) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    family_job job{};
-    job.assignment = true;
-    job.counted = static_cast<std::int64_t>(memory.counters.size()) == n;
+    assignment_family job{};
+    job.counted = static_cast<std::int64_t>(memory.threads.counters.size()) == n;
     // Counters serve whole rows only.
-    job.plan = plan_pieces(m, 2 * n + 2, memory.piece_cells, !job.counted);
+    job.plan = plan_pieces(m, 2 * n + 2, memory.threads.piece_cells, !job.counted);
     job.inst = &inst;
     job.at_least_length = format_constraint_end(job.at_least, 1);
     job.at_most_length = format_constraint_end(job.at_most, n - 1);
-    write_family(w, memory, job);
+    write_family(w, memory.threads, job);
 }
 
 void write_model(opb_writer& w, const instance& inst, model_memory& memory, std::int64_t variables,

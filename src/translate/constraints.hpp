@@ -9,19 +9,8 @@
 #include "instance/instance.hpp"
 #include "instance/numbering.hpp"
 #include "io/large_memory.hpp"
+#include "translate/family_pieces.hpp"
 #include "translate/opb_writer.hpp"
-
-// A counter alone in a line of the cache.
-struct alignas(cache_line_bytes) thread_counter {
-    decimal_counter c;
-};
-
-// The bulk of the model, the per-bin and the assignment constraints, is cut
-// into pieces of about piece_cells terms each, which `threads` threads format
-// side by side, each into one half of the output buffer, and hand on in
-// order.
-constexpr std::int64_t default_piece_cells = 16384;
-constexpr int max_writer_threads = 2;
 
 // What writing the model takes besides the instance and the writer's buffer,
 // all of it taken before anything is written, so that running out of memory
@@ -38,17 +27,10 @@ struct model_memory {
     // entries of small_prefix_entry bytes (a length, then the text), which
     // its terms copy instead of formatting each weight anew.
     std::unique_ptr<char[], free_release> small_prefixes;
-    // One index counter per bin for the assignment constraints, for up to
-    // max_counted_bins bins, and as many for the second thread. Each is a
-    // line of the cache of its own, so that no two threads' counters share
-    // one: a thread's steps would otherwise take the line from the other
-    // (that made two threads slower than one on few bins).
-    std::vector<thread_counter> counters, helper_counters;
-    // The second thread's writer, which formats into half of the caller's
-    // buffer.
-    opb_writer helper;
-    int threads = 1; // 1 or max_writer_threads
-    std::int64_t piece_cells = default_piece_cells;
+    // The threads that write the pieces, the second one's writer, and one
+    // index counter per bin for the assignment constraints, for up to
+    // max_counted_bins bins, for each thread.
+    writer_threads threads;
 };
 
 constexpr std::int64_t max_counted_bins = 16384; // 64 bytes each
