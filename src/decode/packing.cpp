@@ -50,25 +50,11 @@ void place(const instance& inst, packing& p, std::int64_t i, std::int64_t j) {
     p.load2[i - 1] += demand.demand2;
 }
 
-} // namespace
-
-std::string int128_decimal(__int128 v) {
-    char text[max_i128_chars];
-    return std::string(text, format_i128(text, v));
-}
-
-std::int64_t decode_packing(const instance& inst, const instance_names& names,
-                            const solver_answer& answer, const std::string& answer_name,
-                            packing& result, report& rep, std::int64_t& highest_given) {
-    const std::int64_t before = violation_count(rep);
-    const std::int64_t n = inst.bin_count, m = inst.item_count;
-    highest_given = 0;
-    const std::int64_t variables = variable_count(n, m);
-    clear_loads(inst, result);
-    result.used.assign(static_cast<std::size_t>(n), 0);
-    result.bin_of.assign(static_cast<std::size_t>(m), 0);
-    result.bins_used = 0;
-
+// The literals out of range 1 to n(m+1), the first few with the answer's
+// name and line.
+void check_range(const instance& inst, const solver_answer& answer, const std::string& answer_name,
+                 report& rep) {
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
     const std::int64_t listed_faults =
         std::min<std::int64_t>(answer.range_fault_count, listed_range_faults);
     for (std::int64_t k = 0; k < listed_faults; ++k)
@@ -77,12 +63,18 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
                              " is out of range 1 to " + std::to_string(variables));
     rep.counts[out_of_range] += answer.range_fault_count;
     report_unlisted(rep, out_of_range);
+}
 
-    // Every variable given, in index order; those given both ways count for
-    // nothing else. A word holds 32 variables' pairs of bits, whose low bits
-    // say true and high bits false: only the few that are true, or both,
-    // are visited one by one.
-    const given_values& g = answer.values;
+// Every variable given, in index order, into the packing: the bins used,
+// each item's bin and the loads. Those given both ways are violations and
+// count for nothing else. A word holds 32 variables' pairs of bits, whose
+// low bits say true and high bits false: only the few that are true, or
+// both, are visited one by one. Returns the highest variable given a value,
+// 0 for none.
+std::int64_t place_given(const instance& inst, const given_values& g, packing& result,
+                         report& rep) {
+    const std::int64_t n = inst.bin_count, m = inst.item_count;
+    std::int64_t highest_given = 0;
     const std::uint64_t* words = g.words.get();
     const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
     static_assert(given_true == 1 && given_false == 2, "true in a pair's low bit");
@@ -113,9 +105,14 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
             place(inst, result, i, j);
         }
     }
-
     report_unlisted(rep, given_both_ways);
+    return highest_given;
+}
 
+// Items in no bin, and items in several, with the bins that hold them.
+void check_placements(const instance& inst, const instance_names& names, const given_values& g,
+                      const packing& result, report& rep) {
+    const std::int64_t n = inst.bin_count, m = inst.item_count;
     for (std::int64_t j = 1; j <= m; ++j) {
         const std::int64_t bin = result.bin_of[j - 1];
         if (bin > 0) continue;
@@ -139,13 +136,37 @@ std::int64_t decode_packing(const instance& inst, const instance_names& names,
     }
     report_unlisted(rep, in_no_bin);
     report_unlisted(rep, in_several_bins);
+}
 
-    check_loads(inst, names, result, rep);
+// A last objective value other than the number of bins used.
+void check_objective(const solver_answer& answer, const packing& result, report& rep) {
     if (answer.has_objective && answer.objective != result.bins_used &&
         count_violation(rep, wrong_objective))
         report_line(rep, "the objective is " + std::to_string(answer.objective) + " but " +
                              std::to_string(result.bins_used) +
                              (result.bins_used == 1 ? " bin is" : " bins are") + " used");
+}
+
+} // namespace
+
+std::string int128_decimal(__int128 v) {
+    char text[max_i128_chars];
+    return std::string(text, format_i128(text, v));
+}
+
+std::int64_t decode_packing(const instance& inst, const instance_names& names,
+                            const solver_answer& answer, const std::string& answer_name,
+                            packing& result, report& rep, std::int64_t& highest_given) {
+    const std::int64_t before = violation_count(rep);
+    clear_loads(inst, result);
+    result.used.assign(static_cast<std::size_t>(inst.bin_count), 0);
+    result.bin_of.assign(static_cast<std::size_t>(inst.item_count), 0);
+    result.bins_used = 0;
+    check_range(inst, answer, answer_name, rep);
+    highest_given = place_given(inst, answer.values, result, rep);
+    check_placements(inst, names, answer.values, result, rep);
+    check_loads(inst, names, result, rep);
+    check_objective(answer, result, rep);
     return violation_count(rep) - before;
 }
 
