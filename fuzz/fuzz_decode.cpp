@@ -3,8 +3,10 @@
 // and checking must end cleanly; an answer that passes must place every item
 // in exactly one bin and use no fewer bins than the capacity bound; a
 // packing that first fit finds must pass the same checks; and reading the
-// answer through a small buffer must give what reading it whole gives.
+// answer byte by byte (its plain reading), and through a small buffer, must
+// give what reading it whole gives.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -34,6 +36,25 @@ bool read_in_chunks(const std::uint8_t* data, std::size_t size, std::int64_t var
     const bool read = read_answer(src, variables, answer, error);
     close(fds[0]);
     return read;
+}
+
+// The same reading: outcome, error, and everything the answer says.
+bool same_answer(bool read_a, const std::string& error_a, const solver_answer& a, bool read_b,
+                 const std::string& error_b, const solver_answer& b, std::int64_t variables) {
+    if (read_a != read_b || error_a != error_b || a.status != b.status ||
+        a.objective != b.objective || a.has_values != b.has_values ||
+        a.range_fault_count != b.range_fault_count ||
+        a.highest_out_of_range != b.highest_out_of_range || a.skipped_lines != b.skipped_lines ||
+        a.first_skipped_text != b.first_skipped_text || a.cut_line != b.cut_line)
+        return false;
+    const std::int64_t listed = std::min<std::int64_t>(a.range_fault_count, listed_range_faults);
+    for (std::int64_t k = 0; k < listed; ++k)
+        if (a.range_faults[k].line != b.range_faults[k].line ||
+            a.range_faults[k].variable != b.range_faults[k].variable)
+            return false;
+    for (std::int64_t v = 1; v <= variables; ++v)
+        if (given(a.values, v) != given(b.values, v)) return false;
+    return true;
 }
 
 } // namespace
@@ -66,19 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source_from_memory(src, answer_text, answer_size);
     solver_answer answer;
     const bool read = read_answer(src, variables, answer, error);
-    solver_answer chunked;
-    std::string chunked_error;
+    source_from_memory(src, answer_text, answer_size);
+    solver_answer plain;
+    std::string plain_error;
+    const bool plain_read = read_answer(src, variables, plain, plain_error, answer_reading::plain);
+    if (!same_answer(read, error, answer, plain_read, plain_error, plain, variables))
+        __builtin_trap();
     if (answer_size <= 60000) {
+        solver_answer chunked;
+        std::string chunked_error;
         const bool chunked_read =
             read_in_chunks(answer_text, answer_size, variables, chunked, chunked_error);
-        if (chunked_read != read || chunked_error != error || chunked.status != answer.status ||
-            chunked.objective != answer.objective || chunked.has_values != answer.has_values ||
-            chunked.range_fault_count != answer.range_fault_count ||
-            chunked.skipped_lines != answer.skipped_lines ||
-            chunked.first_skipped_text != answer.first_skipped_text)
+        if (!same_answer(read, error, answer, chunked_read, chunked_error, chunked, variables))
             __builtin_trap();
-        for (std::int64_t v = 1; v <= variables; ++v)
-            if (given(chunked.values, v) != given(answer.values, v)) __builtin_trap();
     }
     if (!read) return 0;
     packing result;

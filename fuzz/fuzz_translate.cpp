@@ -1,10 +1,12 @@
 // libFuzzer target over the whole translation: any bytes go to the reader;
 // for every instance it accepts, the model is written in memory and must
 // close with the size line, counting exactly the declared constraints. The
-// reader's fast paths must agree with its byte-by-byte path, which reading
-// with the names kept takes: the same instance, or the same error. Two
-// threads writing the model in small pieces must give the same bytes, and
-// two threads reading it from a file the same instance.
+// reader's fast paths must agree with its plain reading, byte by byte: from
+// memory, with the names kept, from a file through a buffer of 1 to 200
+// bytes (so that tokens and windows cross a refill), and from a file by two
+// threads: the same instance, or the same error, and the same place after
+// it. Two threads writing the model in small pieces must give the same
+// bytes.
 
 #include <cstdint>
 #include <cstring>
@@ -31,29 +33,59 @@ bool same_instance(const instance& a, const instance& b) {
 
 } // namespace
 
+// Whether src, having read what plain read from data (or failed as it did),
+// stopped where it did.
+bool same_place(const byte_source& src, const byte_source& plain, const std::uint8_t* data) {
+    return offset_of(src, src.pos) == plain.pos - data && src.line == plain.line;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    byte_source plain_src;
+    source_from_memory(plain_src, data, size);
+    instance plain;
+    std::string plain_error;
+    const bool plain_read =
+        read_instance(plain_src, plain, plain_error, nullptr, instance_reading::plain);
+    // Each other way of reading: the same instance, or the same error, and
+    // the same place after it.
+    auto check = [&](bool read, const instance& inst, const std::string& error,
+                     const byte_source& src) {
+        if (read != plain_read || error != plain_error || !same_place(src, plain_src, data))
+            __builtin_trap();
+        if (read && !same_instance(inst, plain)) __builtin_trap();
+    };
     byte_source src;
     source_from_memory(src, data, size);
     instance inst;
     std::string error;
     const bool read = read_instance(src, inst, error);
-    byte_source slow_src;
-    source_from_memory(slow_src, data, size);
-    instance slow;
-    instance_names names;
-    std::string slow_error;
-    const bool slow_read = read_instance(slow_src, slow, slow_error, &names);
-    if (read != slow_read || error != slow_error || slow_src.pos != src.pos ||
-        slow_src.line != src.line)
+    check(read, inst, error, src);
+    {
+        byte_source named_src;
+        source_from_memory(named_src, data, size);
+        instance named;
+        instance_names names;
+        std::string named_error;
+        const bool named_read = read_instance(named_src, named, named_error, &names);
+        check(named_read, named, named_error, named_src);
+    }
+    const int fd = memfd_create("fuzz_translate", 0);
+    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) ||
+        lseek(fd, 0, SEEK_SET) != 0)
         __builtin_trap();
-    if (read && !same_instance(inst, slow)) __builtin_trap();
-    // One input in four, by its length, is also read from a file by two
-    // threads, with stretches read ahead of 1 to 64 bytes: the same again.
+    {
+        byte_source chunked_src;
+        source_from_fd(chunked_src, fd);
+        chunked_src.buffer.resize(1 + size / 2 % 200);
+        instance chunked;
+        std::string chunked_error;
+        const bool chunked_read = read_instance(chunked_src, chunked, chunked_error);
+        check(chunked_read, chunked, chunked_error, chunked_src);
+    }
+    // One input in four, by its length, is also read from the file by two
+    // threads, with stretches read ahead of 1 to 64 bytes.
     if (size % 4 == 1) {
-        const int fd = memfd_create("fuzz_translate", 0);
-        if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) ||
-            lseek(fd, 0, SEEK_SET) != 0)
-            __builtin_trap();
+        if (lseek(fd, 0, SEEK_SET) != 0) __builtin_trap();
         byte_source file_src;
         source_from_fd(file_src, fd);
         instance ahead;
@@ -62,13 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ahead_settings settings{1 + static_cast<std::int64_t>(size / 4 % 64),
                                       static_cast<std::int64_t>(size / 256 % 32), 0};
         const bool ahead_read = read_instance(file_src, ahead, ahead_error, settings, stretches);
-        if (ahead_read != slow_read || ahead_error != slow_error ||
-            offset_of(file_src, file_src.pos) != slow_src.pos - data ||
-            file_src.line != slow_src.line)
-            __builtin_trap();
-        if (ahead_read && !same_instance(ahead, slow)) __builtin_trap();
-        close(fd);
+        check(ahead_read, ahead, ahead_error, file_src);
     }
+    close(fd);
     if (!read) {
         // A refusal is one line that names a line or a read failure.
         if (error.rfind("line ", 0) != 0 || error.find('\n') != std::string::npos) __builtin_trap();
