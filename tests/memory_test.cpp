@@ -12,6 +12,9 @@
 
 namespace {
 
+// Sanitizers take memory of their own; /usr/bin/time is Linux's.
+#if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
+
 // The peak resident memory, in bytes, of pack2opb reading path and writing
 // to /dev/null, as /usr/bin/time measures it from a process of its own (a
 // child forked from this one would start with this one's pages counted);
@@ -44,7 +47,6 @@ long long stated_memory(const std::string& path) {
     return 16 * (n + m) + (n > 1 ? std::max(prefixes[0], prefixes[1]) : 0) + 4 * 1024 * 1024;
 }
 
-#if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
 TEST(memory, peak_memory_is_within_the_stated_figure_for_narrow_and_wide_weights) {
     const std::string wide = "100000000000000000 999999999999999999";
     const struct {

@@ -38,10 +38,12 @@ inline std::size_t digit_count(std::uint64_t v) {
     }
 }
 
-// Fills out[0 .. length-1] with the digits of v, which has exactly length
-// digits, two at a time from the right.
+// Fills out[0 .. length-1] with the digits of v, two at a time from the
+// right: all of it when v has exactly length digits, and only the last
+// digit_count(v) bytes when it has fewer (which a caller that pads has
+// filled with zeros).
 inline void fill_digits(char* out, std::size_t length, std::uint64_t v) {
-    assert(length == digit_count(v));
+    assert(digit_count(v) <= length);
     char* p = out + length;
     while (v >= 100) {
         unsigned pair = static_cast<unsigned>(v % 100) * 2;
