@@ -667,9 +667,8 @@ bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer
 
 std::int64_t given_count(const given_values& g) {
     if (!g.words) return 0;
-    constexpr std::uint64_t low_bits = 0x5555555555555555ull;
     std::int64_t count = 0;
     for (std::int64_t w = 0; w < (g.count + 31) / 32; ++w)
-        count += __builtin_popcountll((g.words[w] | g.words[w] >> 1) & low_bits);
+        count += __builtin_popcountll((g.words[w] | g.words[w] >> 1) & given_true_bits);
     return count;
 }

@@ -22,6 +22,9 @@ struct given_values {
 };
 
 constexpr int given_true = 1, given_false = 2;
+// The bit of each pair of a word that says true: of every variable's pair,
+// the low one.
+constexpr std::uint64_t given_true_bits = 0x5555555555555555ull;
 
 // given_true, given_false, both or 0 for variable v, 1 <= v <= count.
 inline unsigned given(const given_values& g, std::int64_t v) {

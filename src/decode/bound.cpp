@@ -46,6 +46,16 @@ std::int64_t l2_where_sound(const weight_list& capacities, const weight_list& de
     return l2_bound(std::move(sizes), c[0]);
 }
 
+// Whether an item's demand is negative, which voids the proofs that count
+// on room only ever being taken.
+bool has_negative_demand(const instance& inst) {
+    for (std::int64_t j = 1; j <= inst.item_count; ++j) {
+        const item_record d = item_at(inst, j);
+        if (d.demand1 < 0 || d.demand2 < 0) return true;
+    }
+    return false;
+}
+
 // The bins, reduced to those no other bin holds at least as much of both
 // resources as: by first capacity ascending, and then second descending.
 std::vector<bin_record> capacity_frontier(const instance& inst) {
@@ -124,10 +134,7 @@ std::int64_t incompatible_set(const instance& inst, const std::vector<bin_record
 // and by both, each taken relative to the largest capacity of its resource.
 std::int64_t incompatible_where_sound(const instance& inst) {
     const std::int64_t m = inst.item_count;
-    for (std::int64_t j = 1; j <= m; ++j) {
-        const item_record d = item_at(inst, j);
-        if (d.demand1 < 0 || d.demand2 < 0) return -1;
-    }
+    if (has_negative_demand(inst)) return -1;
     if (m == 0) return 0;
     const std::vector<bin_record> frontier = capacity_frontier(inst);
     double largest[2] = {1, 1};
@@ -158,10 +165,7 @@ std::int64_t incompatible_where_sound(const instance& inst) {
 std::vector<std::int64_t> items_fitting_no_bin(const instance& inst) {
     std::vector<std::int64_t> unfit;
     const std::int64_t m = inst.item_count;
-    for (std::int64_t j = 1; j <= m; ++j) {
-        const item_record d = item_at(inst, j);
-        if (d.demand1 < 0 || d.demand2 < 0) return unfit;
-    }
+    if (has_negative_demand(inst)) return unfit;
     const std::vector<bin_record> frontier = capacity_frontier(inst);
     for (std::int64_t j = 1; j <= m; ++j) {
         const item_record d = item_at(inst, j);

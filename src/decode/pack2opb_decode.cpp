@@ -270,10 +270,9 @@ instance_tail text_after_instance(byte_source& src) {
 
 // "line 5: text after the last item, 'item3 3 9': is the item count (2) right?"
 std::string tail_warning(const instance& inst, const instance_tail& tail) {
-    std::string shown = "'";
-    for (char c : tail.text) show_byte(shown, static_cast<unsigned char>(c));
-    return "line " + std::to_string(tail.line) + ": text after the last item, " + shown +
-           "': is the item count (" + std::to_string(inst.item_count) + ") right?";
+    return "line " + std::to_string(tail.line) + ": text after the last item, " +
+           quoted_excerpt(tail.text) + ": is the item count (" + std::to_string(inst.item_count) +
+           ") right?";
 }
 
 // "item 'big' (32, 300) fits in no bin" for the first few such items, then

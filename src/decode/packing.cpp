@@ -78,21 +78,19 @@ std::int64_t place_given(const instance& inst, const given_values& g, packing& r
     const std::uint64_t* words = g.words.get();
     const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
     static_assert(given_true == 1 && given_false == 2, "true in a pair's low bit");
-    constexpr std::uint64_t low_bits = 0x5555555555555555ull;
     for (std::int64_t w = 0; w < word_count; ++w) {
         const std::uint64_t bits = words[w];
         if (bits == 0) continue;
         highest_given = w * 32 + (63 - __builtin_clzll(bits)) / 2 + 1;
-        const std::uint64_t given_true_bits = bits & low_bits;
-        const std::uint64_t given_false_bits = (bits >> 1) & low_bits;
-        for (std::uint64_t both = given_true_bits & given_false_bits; both != 0; both &= both - 1) {
+        const std::uint64_t true_bits = bits & given_true_bits;
+        const std::uint64_t false_bits = (bits >> 1) & given_true_bits;
+        for (std::uint64_t both = true_bits & false_bits; both != 0; both &= both - 1) {
             const std::int64_t v = w * 32 + __builtin_ctzll(both) / 2 + 1;
             if (count_violation(rep, given_both_ways))
                 report_line(rep,
                             "variable x" + std::to_string(v) + " is given both true and false");
         }
-        for (std::uint64_t only = given_true_bits & ~given_false_bits; only != 0;
-             only &= only - 1) {
+        for (std::uint64_t only = true_bits & ~false_bits; only != 0; only &= only - 1) {
             const std::int64_t v = w * 32 + __builtin_ctzll(only) / 2 + 1;
             if (v <= n) {
                 result.used[v - 1] = 1;
