@@ -307,8 +307,8 @@ TEST(diagnostics, a_failed_write_to_standard_error_is_a_write_error) {
 
 TEST(diagnostics, json_escapes_every_character_that_steers_a_terminal) {
     // Each control and mark in a name and in a merged log line: escaped as
-    // \uXXXX in the document, exact once parsed; \xHH in text and messages;
-    // U+FFFD or itself in the drawing, which stays well formed.
+    // \uXXXX in the document, exact once parsed; \xHH in text, messages and
+    // the drawing, which stays well formed.
     const struct {
         const char* name;
         std::string raw;
@@ -352,6 +352,9 @@ TEST(diagnostics, json_escapes_every_character_that_steers_a_terminal) {
         r = run_program(decoder, {"--svg", path}, "v x1 x2\n");
         EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
         EXPECT_EQ(r.out.substr(r.out.size() - 7), "</svg>\n");
+        EXPECT_EQ(r.out.find(c.raw), std::string::npos);
+        EXPECT_NE(r.out.find(std::string("<title>bin") + c.shown + "x:"), std::string::npos)
+            << r.out;
     }
     std::remove(path.c_str());
 }

@@ -50,10 +50,25 @@ def xml_allows(c):
     return o in (0x9, 0xA, 0xD) or 0x20 <= o <= 0xD7FF or 0xE000 <= o <= 0xFFFD or o >= 0x10000
 
 
+BIDIRECTIONAL = set(range(0x202A, 0x202F)) | set(range(0x2066, 0x206A)) | {0x200E, 0x200F, 0x061C}
+
+
+def steers(c):
+    o = ord(c)
+    return o < 0x20 or 0x7F <= o <= 0x9F or o in BIDIRECTIONAL
+
+
 def text(name):
-    """A name as the drawing holds it: what is not UTF-8, or not allowed in
-    XML, becomes U+FFFD."""
-    return "".join(c if xml_allows(c) else "\ufffd" for c in name.decode("utf-8", errors="replace"))
+    """A name as the drawing holds it: what could steer a terminal or the
+    text's direction as \\xHH of its UTF-8 bytes, as the text output shows
+    it; what is not UTF-8, or not allowed in XML, as U+FFFD."""
+    shown = ""
+    for c in name.decode("utf-8", errors="replace"):
+        if c != "\ufffd" and steers(c):
+            shown += "".join("\\x%02x" % b for b in c.encode())
+        else:
+            shown += c if xml_allows(c) else "\ufffd"
+    return shown
 
 
 def check(decoder, instance, answer, expected_status, what):

@@ -316,41 +316,73 @@ inline bool values_line_at(const unsigned char* p) {
     return p[0] == 'v' && p[1] == ' ';
 }
 
-// The fast path's state while it reads literals in place: where they go,
-// the line they are on, the variable expected next, and the bits of one word
-// of the values gathered before they are put.
+// The fast path's reading of literals in place. Its record owns where the
+// reading stands, the position in the buffer and the line, while it runs,
+// and hands both back to the source and the reader once, when it stops
+// (settle): nothing else moves them meanwhile. It also holds where the
+// literals go, the variable expected next, and the bits of one word of the
+// values gathered before they are put.
 struct in_place {
-    byte_source& src;
     solver_answer& answer;
     std::uint64_t* words;
     std::uint64_t count;
-    std::int64_t& line;
     next_variable& next;
     word_bits held;
+    const unsigned char* pos; // the next byte to read
+    const unsigned char* end; // the buffer's end
+    std::int64_t line;        // the "v" line being read
+    bool ended;               // the line feed that ends it has been read
 };
+
+in_place start_in_place(reader& r, std::uint64_t* words, std::uint64_t count) {
+    return {r.answer, words, count, r.next, {0, 0}, r.src.pos, r.src.end, r.line, false};
+}
+
+// Puts the bits gathered, and moves the source and the reader to where the
+// reading stopped: past the line feed that ended the line, or within it.
+void settle(in_place& run, reader& r) {
+    put_bits(run.words, run.held);
+    run.held = {0, 0};
+    r.src.pos = run.pos;
+    r.src.line = run.line + (run.ended ? 1 : 0);
+    r.line = run.line;
+}
+
+// The line feed at feed ends the line; when a "v" line follows, as it
+// usually does, the reading goes on past its "v" (the byte after it must be
+// readable). Returns whether it does.
+bool pass_line_feed(in_place& run, const unsigned char* feed) {
+    if (!values_line_at(feed + 1)) {
+        run.pos = feed + 1;
+        run.ended = true;
+        return false;
+    }
+    run.pos = feed + 2;
+    ++run.line;
+    return true;
+}
 
 void give_in_place(in_place& run, std::uint64_t variable, bool negative) {
     give_held(run.answer, run.words, run.count, run.line, variable, negative, run.held);
     expect_after(run.next, variable); // which may give the next one more digits
 }
 
-// The run of literals from p, a blank or tab before each, that name the
-// expected variables in turn, as solvers write them: each "x" or "-x" and its
-// digits is compared with the text it is expected to be, where it stands,
-// with no search for its end, and must end at a blank, a tab or a line feed;
-// a "v" line right after it is read on the same way, with the line moved to
-// it. Returns where the run stops, at a separator: before a literal of any
-// other form, at a separator of any other form, or at the first one after
-// last; up to 12 bytes past last must be in the buffer.
-const unsigned char* read_expected_run(in_place& run, const unsigned char* p,
-                                       const unsigned char* const last) {
-    assert(run.src.end - last >= 12);
+// The run of literals from run.pos, a blank or tab before each, that name
+// the expected variables in turn, as solvers write them: each "x" or "-x"
+// and its digits is compared with the text it is expected to be, where it
+// stands, with no search for its end, and must end at a blank, a tab or a
+// line feed; a "v" line right after it is read on the same way. Stops at a
+// separator: before a literal of any other form, at a separator of any
+// other form, at the first one after last, or past a line feed that ends
+// the values. Up to 12 bytes past last must be in the buffer.
+void read_expected_run(in_place& run, const unsigned char* const last) {
+    assert(run.end - last >= 12);
     next_variable& next = run.next;
+    const unsigned char* p = run.pos;
     while (p <= last && next.length > 0) {
-        if (*p == '\n' && values_line_at(p + 1)) {
-            ++run.src.line;
-            run.line = run.src.line;
-            p += 2;
+        if (*p == '\n') {
+            if (!pass_line_feed(run, p)) return;
+            p = run.pos;
             continue;
         }
         if (!is_blank(*p)) break;
@@ -363,27 +395,23 @@ const unsigned char* read_expected_run(in_place& run, const unsigned char* p,
         give_in_place(run, next.value, negative);
         p = separator;
     }
-    return p;
+    run.pos = p;
 }
 
 // How the literals of one window ended.
 enum class window_end {
     moved_on,   // at a literal that is not whole in the window, which moves on to it
-    next_line,  // at a "v" line right after, read on the same way
-    line_ended, // at the line feed that ends the last line read, consumed
+    next_line,  // past the "v" of the next line, read on the same way
+    line_ended, // past the line feed that ends the values
     undecided,  // at a literal it cannot decide, for read_literal
 };
 
-struct window_step {
-    window_end how;
-    const unsigned char* at;
-};
-
-// The literals of the window at base, "x" or "-x" and at most 16 digits
+// The literals of the window at run.pos, "x" or "-x" and at most 16 digits
 // between blanks, tabs and line feeds, each whole within the window; a
-// scan_window and 16 more bytes from base must be in the buffer.
-window_step read_literal_window(in_place& run, const unsigned char* base) {
-    assert(run.src.end - base >= scan_window + 16);
+// scan_window and 16 more bytes from there must be in the buffer.
+window_end read_literal_window(in_place& run) {
+    const unsigned char* const base = run.pos;
+    assert(run.end - base >= scan_window + 16);
     const byte_masks m = scan_masks(base);
     const std::uint64_t separators = m.blank | m.line_feed;
     // No literal holds a line feed, and the line ends at the first one: the
@@ -391,18 +419,12 @@ window_step read_literal_window(in_place& run, const unsigned char* base) {
     const int feed = first_set_from(m.line_feed, 0);
     for (int at = 0;;) {
         const int start = first_set_from(~separators, at);
-        if (feed < start) {
-            const unsigned char* const next_line = base + feed + 1;
-            ++run.src.line;
-            // The next line, when it is another "v" line, as it usually is,
-            // is read on in place; the window's room holds its first two
-            // bytes.
-            if (!values_line_at(next_line)) return {window_end::line_ended, next_line};
-            run.line = run.src.line;
-            return {window_end::next_line, next_line + 1};
-        }
+        if (feed < start)
+            return pass_line_feed(run, base + feed) ? window_end::next_line
+                                                    : window_end::line_ended;
         const int stop = first_set_from(separators, start);
-        if (stop >= scan_window) return {window_end::moved_on, base + start};
+        run.pos = base + start;
+        if (stop >= scan_window) return window_end::moved_on;
         const unsigned char* literal = base + start;
         const bool negative = *literal == '-';
         const int digits = stop - start - 1 - negative;
@@ -413,38 +435,28 @@ window_step read_literal_window(in_place& run, const unsigned char* base) {
                               ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
         if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
                           !parse_digits_16(literal + negative + 1, digits, variable)))
-            return {window_end::undecided, literal};
+            return window_end::undecided;
         give_in_place(run, variable, negative);
         at = stop;
     }
 }
 
-// The common literals of a "v" line, in place: the expected run, then a
+// The common literals of "v" lines, in place: the expected run, then a
 // window of bytes at a time, which moves on to the next literal that does
 // not fit in what is left of it while the buffer holds a window's room; a
-// "v" line right after it is read on the same way. Returns null where a line
-// feed ends the last line read (consumed), or else where the literal the
-// fast path cannot decide starts, for read_literal.
-const unsigned char* read_literals_in_place(in_place& run) {
+// "v" line right after is read on the same way. Stops past the line feed
+// that ends the values, or at what the fast path cannot decide, which
+// read_literal reads.
+void read_literals_in_place(in_place& run) {
     constexpr std::ptrdiff_t room = scan_window + 16;
-    const unsigned char* base = run.src.pos;
-    const unsigned char* const end = run.src.end;
-    while (end - base >= room) {
-        base = read_expected_run(run, base, end - room);
-        if (end - base < room) break;
-        const window_step step = read_literal_window(run, base);
-        if (step.how == window_end::line_ended) {
-            run.src.pos = step.at;
-            put_bits(run.words, run.held);
-            return nullptr;
-        }
+    while (!run.ended && run.end - run.pos >= room) {
+        read_expected_run(run, run.end - room);
+        if (run.ended || run.end - run.pos < room) return;
+        const unsigned char* const base = run.pos;
+        const window_end how = read_literal_window(run);
         // At a literal it cannot decide, or one as long as the window.
-        const bool stuck = step.how == window_end::undecided || step.at == base;
-        base = step.at;
-        if (stuck) break;
+        if (how == window_end::undecided || run.pos == base) return;
     }
-    put_bits(run.words, run.held);
-    return base;
 }
 
 // The literals of a "v" line up to its end. The common literal is read in
@@ -463,13 +475,12 @@ bool read_values(reader& r) {
     std::uint64_t* const words = g.words.get();
     const std::uint64_t count = static_cast<std::uint64_t>(g.count);
     for (;;) {
-        const unsigned char* p = src.pos;
         if (!r.plain) {
-            in_place run{src, a, words, count, r.line, r.next, {0, 0}};
-            p = read_literals_in_place(run);
-            if (!p) return true; // the line has ended
+            in_place run = start_in_place(r, words, count);
+            read_literals_in_place(run);
+            settle(run, r);
+            if (run.ended) return true;
         }
-        src.pos = p;
         skip_blanks(src);
         shown_text held;
         if (at_line_end(r, &held)) return true;
@@ -562,29 +573,53 @@ bool skip_foreign_line(reader& r, shown_text& line) {
         ++src.pos;
         ++column;
     }
-    // A colour sequence cut off by the line's end is no colour.
-    if (colour != outside_colour) return fail_line(r, line);
     std::size_t length = line.length;
     if (length > 0 && line.bytes[length - 1] == '\r' && column == static_cast<std::int64_t>(length))
         --length; // the carriage return that ended the line
+    // A colour sequence cut off by the line's end is no colour; the line has
+    // been read to its end, and the message shows it alone.
+    if (colour != outside_colour)
+        return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, length)));
     count_skipped(r, line, length);
     return true;
+}
+
+// The first "v" line of a solution. A solver that lists every solution it
+// finds, each its "v" lines and then its "o" line, ends with its best: only
+// the last one's values and faults are kept, and the solutions counted.
+void start_solution(reader& r) {
+    solver_answer& a = r.answer;
+    if (a.solutions > 0) {
+        given_values& g = a.values;
+        if (g.words)
+            std::memset(g.words.get(), 0, static_cast<std::size_t>((g.count + 31) / 32) * 8);
+        a.range_fault_count = 0;
+        a.highest_out_of_range = 0;
+        a.beyond_64_bits = false;
+        expect(r.next, 1);
+    }
+    ++a.solutions;
+    a.values_line = r.line;
 }
 
 bool read_lines(reader& r) {
     byte_source& src = r.src;
     solver_answer& answer = r.answer;
     bool no_solution = false;    // the status is UNSATISFIABLE
-    std::int64_t last_start = 0; // the line that the last line read started on
+    bool values_last = false;    // the last line read is a "v" line
+    bool solution_ended = false; // an "o" line came after values
     for (;;) {
+        // r.line is where the last line read starts, which the in-place
+        // reading moves on to the "v" lines it reads on: when the source is
+        // still on it, no line feed ended it.
+        const bool ended = r.line != src.line;
         r.line = src.line;
         int c = peek_byte(src);
         if (c < 0) {
-            // Still on the line last started: no line feed ended it.
-            if (last_start == src.line) answer.cut_line = last_start;
+            if (!ended && values_last) answer.cut_line = r.line;
             return true;
         }
-        last_start = src.line;
+        values_last = false;
         shown_text line;
         // Blanks may stand before the kind; a line of blanks alone is skipped.
         while (is_blank(c)) {
@@ -624,8 +659,11 @@ bool read_lines(reader& r) {
         } else if (kind == 'o') {
             if (alone) return fail(r, "expected an objective value after 'o', found ''");
             if (!read_objective(r)) return false;
+            solution_ended = answer.has_values;
         } else {
-            if (!answer.has_values) answer.values_line = r.line;
+            values_last = true;
+            if (!answer.has_values || solution_ended) start_solution(r);
+            solution_ended = false;
             if (no_solution) {
                 answer.has_values = true;
                 return fail_values_with_no_solution(r);

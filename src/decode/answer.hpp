@@ -53,7 +53,11 @@ struct solver_answer {
     bool has_objective = false;
     std::int64_t objective = 0;   // the last "o" value
     bool has_values = false;      // at least one "v" line
-    std::int64_t values_line = 0; // the first "v" line
+    std::int64_t values_line = 0; // the first "v" line of the last solution
+    // How many solutions the answer lists, each its "v" lines: a solver may
+    // list every one it finds, each followed by its "o" line, the best
+    // last. Only the last one is kept.
+    std::int64_t solutions = 0;
     given_values values;
     // Literals out of range: the first ones, their count, and the highest
     // variable among them (beyond_64_bits when it does not fit).
@@ -67,7 +71,7 @@ struct solver_answer {
     std::int64_t first_skipped_line = 0;
     std::string first_skipped_text;
     bool first_skipped_cut = false;
-    // The line on which the answer ends without a line feed, or 0.
+    // The "v" line on which the answer ends without a line feed, or 0.
     std::int64_t cut_line = 0;
 };
 

@@ -57,11 +57,12 @@ std::size_t prefix_bytes(const std::string& name, std::size_t chars) {
     return k;
 }
 
-// At most `most` characters of name, the first ones followed by "…" when it
-// is longer.
+// At most `most` characters of name as it is shown, the first ones followed
+// by "…" when it is longer.
 std::string label_text(const std::string& name, std::size_t most) {
-    if (prefix_bytes(name, most) >= name.size()) return xml_text(name);
-    return xml_text(name.substr(0, prefix_bytes(name, most - 1))) + "\u2026";
+    const std::string shown = shown_name(name);
+    if (prefix_bytes(shown, most) >= shown.size()) return xml_text(shown);
+    return xml_text(shown.substr(0, prefix_bytes(shown, most - 1))) + "\u2026";
 }
 
 const char* resource_words(int resource) {

@@ -4,9 +4,9 @@
 // drawing too large for a viewer's surface is scaled down to fit, and one of
 // more elements than a viewer loads draws the bins that fit, so that any
 // packing gives a document that renders. Names are XML text: characters
-// that XML 1.0 cannot hold (most control characters) and bytes that are not
-// UTF-8 are shown as U+FFFD, so names that differ only in them look alike
-// there; the text and JSON outputs tell them apart.
+// that could steer a terminal or reorder text are shown as \xHH, as in the
+// text output, and bytes that are not UTF-8, and the few other characters
+// that XML 1.0 cannot hold, as U+FFFD.
 #pragma once
 
 #include <cstddef>

@@ -67,9 +67,20 @@ std::string xml_text(const std::string& text) {
     for (std::size_t k = 0; k < text.size();) {
         std::uint32_t code = 0;
         std::size_t length = utf8_length(text, k, code);
-        if (length == 0 || !xml_allows(code)) {
+        if (length == 0) {
             out += replacement;
-            k += length ? length : 1;
+            ++k;
+            continue;
+        }
+        // As the text output shows them: neither a viewer's terminal nor its
+        // layout of text can be steered from a name.
+        if (steers_terminal(code) || !xml_allows(code)) {
+            if (steers_terminal(code))
+                for (std::size_t i = 0; i < length; ++i)
+                    show_byte(out, static_cast<unsigned char>(text[k + i]));
+            else
+                out += replacement;
+            k += length;
             continue;
         }
         switch (text[k]) {

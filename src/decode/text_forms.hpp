@@ -1,7 +1,8 @@
 // How text is written in each of the decoder's outputs beyond messages and
 // the text output (io/shown_bytes.hpp): JSON escapes what could steer a
-// terminal as \uXXXX and keeps every name that is UTF-8 exact; SVG, whose
-// XML cannot hold most control characters, shows those as U+FFFD.
+// terminal as \uXXXX and keeps every name that is UTF-8 exact; SVG shows
+// those characters as the text output does, as \xHH, and what XML cannot
+// hold otherwise as U+FFFD.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 void put_json_string(byte_sink& w, const std::string& text, const char* more = "");
 
 // text as XML character data or attribute value: markup characters escaped,
-// and bytes that are not well-formed UTF-8, or characters XML does not
-// allow, replaced by U+FFFD.
+// every character that shown_name shows as \xHH shown so (C0, DEL, C1, the
+// bidirectional controls and marks), and bytes that are not well-formed
+// UTF-8, or other characters XML does not allow, replaced by U+FFFD.
 std::string xml_text(const std::string& text);
