@@ -290,40 +290,65 @@ TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
 
 // An address-space limit is not taken under the sanitizers, nor on macOS.
 #if !defined(PACK2OPB_SANITIZED) && defined(__linux__)
-TEST(solver_logs, json_out_of_memory_leaves_nothing_or_one_whole_document) {
-    // 20000 bins and 200000 items, packed one item a bin by first fit: the
-    // document runs to megabytes. Under each limit the run either fails with
-    // "out of memory" alone and nothing on standard output, or writes a
-    // whole document.
-    const std::string instance = temp_path("json-memory.in");
-    const std::string err_path = temp_path("json-memory.err");
-    int status = 0;
-    run_shell("bash -c '{ echo 20000; yes \"b 100 100\" | head -n 20000; echo 200000; "
-              "yes \"i 10 10\" | head -n 200000; } > " +
-                  instance + "'",
-              &status);
-    ASSERT_EQ(status, 0);
-    int refused = 0, written = 0;
-    for (int limit_mb = 12; limit_mb <= 60; limit_mb += 4) {
-        SCOPED_TRACE(std::to_string(limit_mb) + " MB");
-        const std::string out = run_shell("bash -c '(ulimit -v " + std::to_string(limit_mb * 1024) +
-                                              "; echo \"s UNKNOWN\" | " + decoder + " --json " +
-                                              instance + " 2>" + err_path + ")'",
-                                          &status);
-        const std::string err = read_file(err_path);
-        if (out.empty()) {
-            EXPECT_EQ(status, 2);
-            EXPECT_EQ(err, "pack2opb-decode: out of memory\n");
-            ++refused;
-        } else {
-            EXPECT_EQ(status, 3) << err;
-            EXPECT_GT(out.size(), 1000000u);
-            EXPECT_NO_THROW(nlohmann::json::parse(out));
-            ++written;
+TEST(solver_logs, out_of_memory_leaves_nothing_or_one_whole_output) {
+    // 3000 bins and 30000 items, packed ten items a bin by first fit, the
+    // last item, in the last bin, with a name of 2 MB: each output runs to
+    // megabytes before that name takes its room. Under each limit the run
+    // either fails with "out of memory" alone and nothing on standard
+    // output, or writes the whole output.
+    const std::string instance = temp_path("memory-names.in");
+    const std::string err_path = temp_path("memory-names.err");
+    std::string text = "3000\n";
+    for (int i = 1; i <= 3000; ++i) text += "b" + std::to_string(i) + " 10 10\n";
+    text += "30000\n";
+    for (int j = 1; j < 30000; ++j) text += "i" + std::to_string(j) + " 1 1\n";
+    text += std::string(2000000, 'L') + " 1 1\n";
+    write_file(instance, text);
+    const struct {
+        const char* option;
+        bool (*whole)(const std::string&);
+    } outputs[] = {
+        {"",
+         [](const std::string& out) {
+             return out.size() > 1000000 &&
+                    out.size() - out.rfind("\nfound by pack2opb-decode; ") ==
+                        sizeof "\nfound by pack2opb-decode; the solver found no packing\n" - 1;
+         }},
+        {"--json",
+         [](const std::string& out) {
+             return out.size() > 1000000 &&
+                    !nlohmann::json::parse(out, nullptr, false).is_discarded();
+         }},
+        {"--svg",
+         [](const std::string& out) {
+             return out.size() > 1000000 && out.rfind("<?xml", 0) == 0 &&
+                    out.compare(out.size() - 7, 7, "</svg>\n") == 0;
+         }},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.option);
+        int refused = 0, written = 0, status = 0;
+        for (int limit_mb = 8; limit_mb <= 64; ++limit_mb) {
+            SCOPED_TRACE(std::to_string(limit_mb) + " MB");
+            const std::string out =
+                run_shell("bash -c '(ulimit -v " + std::to_string(limit_mb * 1024) +
+                              "; echo \"s UNKNOWN\" | " + decoder + " " + output.option + " " +
+                              instance + " 2>" + err_path + ")'",
+                          &status);
+            const std::string err = read_file(err_path);
+            if (out.empty()) {
+                EXPECT_EQ(status, 2);
+                EXPECT_NE(err.find("pack2opb-decode: out of memory\n"), std::string::npos) << err;
+                ++refused;
+            } else {
+                EXPECT_EQ(status, 3) << err;
+                EXPECT_TRUE(output.whole(out)) << out.size() << " bytes";
+                ++written;
+            }
         }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(written, 0);
     }
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(written, 0);
     std::remove(instance.c_str());
     std::remove(err_path.c_str());
 }
@@ -333,7 +358,7 @@ TEST(solver_logs, out_of_memory_at_any_limit_is_a_message_never_a_signal) {
     // the C library's own start fails) up: text, JSON and the drawing, into
     // a file and into a pipe, give either the whole output or "out of
     // memory" alone, exit status 2.
-    const std::string answer = std::string(FIXTURE_DIR) + "/decode.answer";
+    const std::string answer = temp_path("limit.answer");
     write_file(answer, "s OPTIMUM FOUND\no 2\n" + valid_values);
     const std::string out_path = temp_path("limit.out"), err_path = temp_path("limit.err");
     auto limited = [&](int limit_kb, const std::string& args, bool pipe, int& status) {

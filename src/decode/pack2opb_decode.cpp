@@ -236,9 +236,10 @@ std::string another_instance_hint(const instance& inst, const std::string& insta
         named = "names variables beyond x9223372036854775807";
     else if (answer.highest_out_of_range > 0) // above the model's: x0 is below
         named = "names variables up to x" + std::to_string(answer.highest_out_of_range);
-    else if (rep.counts[in_no_bin] > 0 && highest_given < variables)
-        named = highest_given == 0 ? "names no variable"
-                                   : "names variables up to x" + std::to_string(highest_given);
+    else if (rep.counts[in_no_bin] > 0 && highest_given < variables && highest_given > 0)
+        named = "names variables up to x" + std::to_string(highest_given);
+    else if (rep.counts[in_no_bin] > 0 && highest_given == 0 && answer.range_fault_count == 0)
+        named = "names no variable";
     else
         return "";
     return "the answer " + named + " but the model of " + instance_name + " has " +
@@ -346,6 +347,10 @@ int decode(streams& io, const options& opt) {
     // From here on every outcome is one document with --json or --svg,
     // written once everything it says is known.
     if (answer.skipped_lines > 0) report_note(rep, answer_name + ": " + skipped_note(answer));
+    if (answer.solutions > 1)
+        report_note(rep, answer_name + ": " + std::to_string(answer.solutions) +
+                             " solutions listed; the last, from line " +
+                             std::to_string(answer.values_line) + ", is read");
     const packing_bound bound = bins_lower_bound(inst);
     report_unfit(inst, names, bound, rep);
     packing p;
@@ -392,9 +397,17 @@ int decode(streams& io, const options& opt) {
                        end.printed ? &p : nullptr,
                        end.found_here};
         write_json(io.out, inst, names, s);
-    } else if (opt.svg) {
+        return end.status;
+    }
+    // The text and the drawing are made whole in memory before their first
+    // byte goes out, so that running out of memory while they are made
+    // leaves standard output empty, as with JSON.
+    std::string document;
+    byte_sink held;
+    open_sink(held, &document);
+    if (opt.svg) {
         if (end.printed) {
-            write_svg(io.out, inst, names, p,
+            write_svg(held, inst, names, p,
                       packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note),
                       lines);
         } else {
@@ -402,13 +415,15 @@ int decode(streams& io, const options& opt) {
                                                 bound_summary(bound)};
             if (!malformed.empty()) heading.push_back(malformed);
             if (!hint.empty()) heading.push_back(hint);
-            write_svg_notice(io.out, heading, lines);
+            write_svg_notice(held, heading, lines);
         }
     } else if (end.printed) {
-        write_text(io.out, inst, names, p, bound, end.note);
+        write_text(held, inst, names, p, bound, end.note);
     } else {
-        put_string(io.out, bound_summary(bound) + "\n");
+        put_string(held, bound_summary(bound) + "\n");
     }
+    flush_sink(held);
+    put_bytes(io.out, document.data(), document.size());
     return end.status;
 }
 
