@@ -40,6 +40,10 @@ std::string kept(solver_answer& a, bool read, const std::string& error) {
         out += " skipped " + std::to_string(a.skipped_lines) + " from " +
                std::to_string(a.first_skipped_line) + ":'" + a.first_skipped_text +
                (a.first_skipped_cut ? "...'" : "'");
+    if (a.solutions > 1)
+        out += " solutions " + std::to_string(a.solutions) + " last from " +
+               std::to_string(a.values_line);
+    if (a.cut_line != 0 && read) out += " cut " + std::to_string(a.cut_line);
     if (!read) out += " error " + error;
     return out;
 }
@@ -81,6 +85,16 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         std::int64_t variables;
         std::string expected;
     } cases[] = {
+        {"every solution listed, each with its o line: the last one kept",
+         "c Answer: 1\nv x1 -x2 x9\no 2\nc Answer: 2\nv -x1\nv x2\no 1\ns OPTIMUM FOUND\n", 3,
+         "status 'OPTIMUM FOUND' o 1 v -x1 x2 solutions 2 last from 5"},
+        {"the same, long lines read in place",
+         "v" + many_literals() + "\no 9\nv" + many_literals() + " x31\nv x32\no 8\n", 40,
+         "status '' o 8 v" + many_literals() + " x31 x32 solutions 2 last from 3"},
+        {"o lines before the values: one solution", "o 3\no 2\nv x1\nc\nv x2\n", 3,
+         "status '' o 2 v x1 x2"},
+        {"a v line alone starts a solution too", "v x1\no 1\nv\n", 3,
+         "status '' o 1 v solutions 2 last from 3"},
         {"long lines with CRLF line ends",
          "v" + many_literals() + "\r\nv" + many_literals() + " \r\n", 40,
          "status '' v" + many_literals()},
@@ -139,7 +153,16 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
              " error line 1: the answer ends in the middle of a line, with 10 of the model's 40 "
              "variables given no value: it may have been cut short"},
         {"complete, but for the last line feed", "v x1 -x2 x3\nv -x4 x5", 5,
-         "status '' v x1 -x2 x3 -x4 x5"},
+         "status '' v x1 -x2 x3 -x4 x5 cut 2"},
+        {"true literals only, the last line a status without its line feed",
+         "v x1 x3\ns OPTIMUM FOUND", 5, "status 'OPTIMUM FOUND' v x1 x3"},
+        {"true literals only, the last line a comment without its line feed", "v x1 x3\nc end", 5,
+         "status '' v x1 x3"},
+        {"true literals only, the last line blanks without its line feed", "v x1 x3\n \t", 5,
+         "status '' v x1 x3"},
+        {"true literals only, the last line theirs without its line feed", "v x1 x3", 5,
+         "status '' v x1 x3 error line 1: the answer ends in the middle of a line, with 3 of the "
+         "model's 5 variables given no value: it may have been cut short"},
         {"values missing, but the last line ended", "v x1 -x2\n", 5, "status '' v x1 -x2"},
         {"a whole answer with CRLF line ends",
          "c solver\r\ns OPTIMUM FOUND\r\no 2\r\nv x1 -x2 x3\r\nv -x4 x5\r\n", 5,
@@ -148,7 +171,7 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "c v x9\nv x1 x1 -x1\n", 9, "status '' v x1 -x1"},
         {"leading zeros, tabs, blank lines and no final line feed",
          "\n \t\r\nv\tx" + std::string(30, '0') + "3\t\t-x0004 \nv -x2 x1 -x5", 5,
-         "status '' v x1 -x2 x3 -x4 -x5"},
+         "status '' v x1 -x2 x3 -x4 -x5 cut 4"},
         {"literals out of range, in order", "v x6\nv x1 x0\nv -x9223372036854775807\n", 5,
          "status '' v x1 fault 1:6 fault 2:0 fault 3:9223372036854775807"},
         {"the last objective", "o 7\no -7\n", 5, "status '' o -7"},
@@ -236,6 +259,87 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
             EXPECT_EQ(read_in_chunks(path, c.variables, chunk), c.expected);
         }
         std::remove(path.c_str());
+    }
+}
+
+// The literals of the answer's "v" lines laid out anew, as many on each "v"
+// line as fit in `columns`, between the lines before the first and after the
+// last. Sets where each "v" line starts and where its line feed is.
+std::string rewrapped(const std::string& answer, std::size_t columns,
+                      std::vector<std::size_t>& starts, std::vector<std::size_t>& feeds) {
+    std::string before, literals, after;
+    std::size_t at = 0;
+    while (at < answer.size()) {
+        const std::size_t end = answer.find('\n', at);
+        const std::string line = answer.substr(at, end - at + 1);
+        at = end + 1;
+        if (line.rfind("v ", 0) == 0)
+            literals += line.substr(1, line.size() - 2);
+        else
+            (literals.empty() ? before : after) += line;
+    }
+    std::string text = before, row = "v";
+    starts.clear();
+    feeds.clear();
+    auto end_row = [&]() {
+        starts.push_back(text.size());
+        text += row;
+        feeds.push_back(text.size());
+        text += "\n";
+        row = "v";
+    };
+    for (std::size_t k = 0; k < literals.size();) {
+        const std::size_t next = std::min(literals.find(' ', k + 1), literals.size());
+        if (row.size() > 1 && row.size() + (next - k) > columns) end_row();
+        row += literals.substr(k, next - k);
+        k = next;
+    }
+    end_row();
+    return text + after;
+}
+
+TEST(answer_reader, every_cut_inside_a_v_line_reads_as_cut_short) {
+    // A real answer, its "v" lines as long as clasp writes them and longer:
+    // wherever it ends inside one of them, after its "v" and before its line
+    // feed, it reads as cut short, fast and byte by byte alike; whole, all
+    // of it is read. Only the last line, whole but for its line feed, gives
+    // every variable.
+    const std::string answer = read_file(std::string(EXAMPLES_DIR) + "/servers.answer");
+    const std::int64_t variables = 40 * (150 + 1); // its instance: 40 servers, 150 VMs
+    for (std::size_t columns : {78, 120, 300, 1000}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        std::vector<std::size_t> starts, feeds;
+        const std::string text = rewrapped(answer, columns, starts, feeds);
+        ASSERT_GT(starts.size(), 3u);
+        byte_source src;
+        source_from_memory(src, text.data(), text.size());
+        solver_answer whole;
+        std::string error;
+        ASSERT_TRUE(read_answer(src, variables, whole, error)) << error;
+        ASSERT_EQ(given_count(whole.values), variables);
+        std::int64_t cuts = 0, plain = 0;
+        for (std::size_t l = 0; l < starts.size(); ++l) {
+            const bool last = l + 1 == starts.size();
+            for (std::size_t cut = starts[l] + 1; cut <= feeds[l] - (last ? 1 : 0); ++cut) {
+                const std::string line = "line " + std::to_string(whole.values_line + l) + ": ";
+                source_from_memory(src, text.data(), cut);
+                solver_answer a;
+                error.clear();
+                EXPECT_FALSE(read_answer(src, variables, a, error)) << "cut at " << cut;
+                EXPECT_EQ(error.rfind(line + "the answer ends in the middle of a line", 0), 0u)
+                    << "cut at " << cut << ": " << error;
+                ++cuts;
+                if (cut % 13 != 0) continue;
+                std::string plain_error;
+                source_from_memory(src, text.data(), cut);
+                solver_answer b;
+                EXPECT_FALSE(read_answer(src, variables, b, plain_error, answer_reading::plain));
+                EXPECT_EQ(plain_error, error) << "cut at " << cut;
+                ++plain;
+            }
+        }
+        EXPECT_GT(cuts, 30000);
+        EXPECT_GT(plain, 2000);
     }
 }
 

@@ -25,8 +25,13 @@ struct decode_case {
 };
 
 // The line that suggests the answer is another instance's.
+std::string another_instance_named(const std::string& named);
 std::string another_instance(const std::string& named) {
-    return "the answer names variables " + named + " but the model of " + instance_path +
+    return another_instance_named("names variables " + named);
+}
+
+std::string another_instance_named(const std::string& named) {
+    return "the answer " + named + " but the model of " + instance_path +
            " has 15 (3 bins, 4 items): is it the answer for another instance?\n";
 }
 
@@ -77,6 +82,22 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin 'bin2' is not used but holds a first load of 5, more than 0\n"
          "bin 'bin2' is not used but holds a second load of 17, more than 0\n" +
              another_instance("up to x99")},
+        {"only x0, below the range: no claim that nothing is named", "v x0\n", 1, "",
+         "standard input: line 1: variable x0 is out of range 1 to 15\n"
+         "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
+         "item 'zero' is in no bin\n"},
+        {"a v line that names nothing", "v\n", 1, "",
+         "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
+         "item 'zero' is in no bin\n" +
+             another_instance_named("names no variable")},
+        {"values for a smaller instance", "v x1 -x2 x3\n", 1, "",
+         "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
+         "item 'zero' is in no bin\n" +
+             another_instance("up to x3")},
+        {"every solution listed: the last one read",
+         "c Answer: 1\nv x1 x2 x3 x4 x8 x11 x15\no 3\nc Answer: 2\n" + valid_values +
+             "o 2\ns OPTIMUM FOUND\n",
+         0, valid_packing, "standard input: 2 solutions listed; the last, from line 5, is read\n"},
         {"conflicting literals", "o 2\nv x1 x2 x4 x5 x10 x15 -x4\n", 1, "",
          "variable x4 is given both true and false\nitem 'item1' is in no bin\n"},
         {"an objective that is not the bins used", "s OPTIMUM FOUND\no 3\n" + valid_values, 1, "",
@@ -110,6 +131,10 @@ TEST(decode, checks_answers_against_the_instance) {
          first_fit_packing + answered_note,
          "standard input: skipped 1 line of no known kind, on line 2: 'solution: x1'\n"
          "the solver found no packing; first fit finds one with 2 bins\n"},
+        {"a colour sequence cut off by its line's end: that line alone quoted",
+         "progress \x1b[31\nc next line\n", 4, "",
+         "standard input: line 1: expected a line of kind c, s, o or v, found "
+         "'progress \\x1b[31'\n"},
         {"a malformed literal", "v x1 y2\n", 4, "",
          "standard input: line 1: expected a literal such as x3 or -x3, found 'y2'\n"},
         {"a malformed objective", "o two\n" + valid_values, 4, "",

@@ -184,7 +184,21 @@ TEST(diagnostics, an_answer_cut_short_is_malformed_not_the_solvers_fault) {
         {"right after v", "s SATISFIABLE\nv x1 x2\nv", 4,
          "line 3: the answer ends in the middle of a line, with 13 of the model's 15 variables "
          "given no value: it may have been cut short"},
+        {"inside a later v line, read on in place",
+         "s SATISFIABLE\nv x1 x2 -x3 x4\nv x5" + std::string(90, ' ') + " -x6", 4,
+         "line 3: the answer ends in the middle of a line, with 9 of the model's 15 variables "
+         "given no value: it may have been cut short"},
+        {"true literals only, in a v line without its line feed",
+         "s SATISFIABLE\nv x1 x2 x4 x5 x10 x15", 4,
+         "line 2: the answer ends in the middle of a line, with 9 of the model's 15 variables "
+         "given no value: it may have been cut short"},
         {"complete, without the last line feed", "s SATISFIABLE\n" + complete, 0, ""},
+        {"true literals only, then a status without its line feed",
+         "v x1 x2 x4 x5 x10 x15\ns SATISFIABLE", 0, ""},
+        {"true literals only, then a comment without its line feed",
+         "s SATISFIABLE\nv x1 x2 x4 x5 x10 x15\nc the end", 0, ""},
+        {"true literals only, then blanks without a line feed",
+         "s SATISFIABLE\nv x1 x2 x4 x5 x10 x15\n  ", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -116,7 +116,7 @@ TEST(reader, token_rules) {
          {1, 2},
          "tail"},
     };
-    const std::string path = ::testing::TempDir() + "pack2opb-token-rules.txt";
+    const std::string path = temp_path("token-rules.txt");
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(path, c.input);
@@ -160,6 +160,43 @@ TEST(reader, keeps_names_when_asked) {
     EXPECT_EQ(names.bins, (std::vector<std::string>{"first", long_name}));
     EXPECT_EQ(names.items, (std::vector<std::string>{"7", "\xe2\x82\xac"}));
     EXPECT_EQ(weight_vector(inst.demand1), (std::vector<std::int64_t>{3, 4}));
+}
+
+TEST(reader, names_the_tokens_that_start_where_a_number_ends) {
+    // Where names are kept, the first such token is put into words and all
+    // are counted; white space of any kind between the two is no glue.
+    const std::string long_digits = "0000000000000000000000000000000000000000005";
+    const struct {
+        const char* name;
+        std::string input;
+        std::int64_t count;
+        std::string first;
+    } cases[] = {
+        {"none", "2\nb 10 20\nx 5 5\n1\ni 1 1\n", 0, ""},
+        {"each white space byte between", "2 b 1\t2\vx 5\f5\r1\ni 1 1", 0, ""},
+        {"a unit on a capacity", "2\nb 10 20x 5 5\n1\ni 1 1\n", 1,
+         "line 2: '20x' is read as the number 20 and then the name 'x'"},
+        {"a name on the item count", "1 bin1 10 20 2item1 4 8 item2 5 6", 1,
+         "line 1: '2item1' is read as the number 2 and then the name 'item1'"},
+        {"a number on a number", "1\nb 10-3\n0\n", 1,
+         "line 2: '10-3' is read as the number 10 and then the number '-3'"},
+        {"a name on a count, and one more", "2 b 1 2x 3 4 1i 5 6", 2,
+         "line 1: '2x' is read as the number 2 and then the name 'x'"},
+        {"a long number", "2 b 1 " + long_digits + "x 1 1 0", 1,
+         "line 1: '" + long_digits.substr(0, 40) + "...' is read as the number " +
+             long_digits.substr(0, 40) + "... and then the name 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        byte_source src;
+        source_from_memory(src, c.input.data(), c.input.size());
+        instance inst;
+        instance_names names;
+        std::string error;
+        ASSERT_TRUE(read_instance(src, inst, error, &names)) << error;
+        EXPECT_EQ(names.glued_count, c.count);
+        EXPECT_EQ(names.first_glued, c.first);
+    }
 }
 
 TEST(reader, counts_lines_across_chunks) {
@@ -225,7 +262,7 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
     text += gap() + "2";
     const std::int64_t last_line = 1 + std::count(text.begin(), text.end(), '\n');
 
-    const std::string path = ::testing::TempDir() + "pack2opb-chunks.txt";
+    const std::string path = temp_path("chunks.txt");
     write_file(path, text);
     ASSERT_GT(text.size(), 20 * source_chunk_size);
 
@@ -261,7 +298,7 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
 // memory at once when chunk is 0.
 std::string read_error_of(const std::string& text, std::size_t chunk) {
     byte_source src;
-    const std::string path = ::testing::TempDir() + "pack2opb-bad-chunks.txt";
+    const std::string path = temp_path("bad-chunks.txt");
     if (chunk > 0) write_file(path, text);
     const int fd = open_source(src, text, path, chunk);
     instance inst;
@@ -330,7 +367,7 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
     // from memory and through a buffer of a few bytes, must agree with it.
     std::mt19937_64 random(21);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string path = ::testing::TempDir() + "pack2opb-fast-slow.txt";
+    const std::string path = temp_path("fast-slow.txt");
     int faults = 0;
     for (int round = 0; round < 600; ++round) {
         auto number = [&] {

@@ -28,7 +28,8 @@ TEST(svg, a_drawing_beyond_what_viewers_draw_is_cut_and_scaled_to_fit) {
     std::string text = std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i) text += "b 1 1\n";
     const instance inst = read_text(text + "0\n");
-    const instance_names names{std::vector<std::string>(n, "b"), {}};
+    instance_names names;
+    names.bins.assign(n, "b");
     packing p;
     p.used.assign(n, 1);
     report silent;

@@ -333,6 +333,12 @@ int decode(streams& io, const options& opt) {
         rep.kept = rep.noted = &lines;
     }
     if (tail.line != 0) report_note(rep, instance_name + ": " + tail_warning(inst, tail));
+    if (names.glued_count > 0)
+        report_note(rep, instance_name + ": " + names.first_glued +
+                             (names.glued_count == 1
+                                  ? ""
+                                  : " (and " + std::to_string(names.glued_count - 1) +
+                                        " more tokens that start where a number ends)"));
 
     // The answer, as it streams past.
     const std::string answer_name = display_name(opt.answer_path);

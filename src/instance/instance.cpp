@@ -55,9 +55,27 @@ struct reader {
     std::uint64_t prev_chunk;
     char prev_text[max_shown_token_bytes + 1];
     std::size_t prev_length;
-    bool glued; // the current token continues the last number
-    bool plain; // every token read byte by byte
+    bool glued;            // the current token continues the last number
+    bool plain;            // every token read byte by byte
+    instance_names* names; // where glued tokens are noted, or null
 };
+
+// A token read whole that started right where a number ended: noted, the
+// first one in words, where names are kept. Called before the token's text
+// is lost.
+void note_glued(reader& r, const char* kind, const char* token, std::size_t length) {
+    if (!r.glued || !r.names) return;
+    if (r.names->glued_count++ > 0) return;
+    const std::string number(r.prev_text, std::min(r.prev_length, sizeof r.prev_text));
+    const std::string text(token, std::min(length, max_shown_token_bytes + 1));
+    // A number is a sign and digits, which a message shows as they are.
+    const std::string shown_number = number.size() > max_shown_token_bytes
+                                         ? number.substr(0, max_shown_token_bytes) + "..."
+                                         : number;
+    r.names->first_glued = "line " + std::to_string(r.token_line) + ": " +
+                           quoted_excerpt(number + text) + " is read as the number " +
+                           shown_number + " and then the " + kind + " " + quoted_excerpt(text);
+}
 
 // The number just read lay from start to end in the current buffer.
 inline void note_number(reader& r, const unsigned char* start, const unsigned char* end) {
@@ -186,6 +204,7 @@ bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
         c = peek_byte(r.src);
     } while (is_digit(c));
     value = decimal_value(number, negative);
+    note_glued(r, "number", r.number_text, r.number_length);
     r.prev_start = nullptr;
     r.prev_end = r.src.pos;
     r.prev_chunk = r.src.chunk;
@@ -197,6 +216,8 @@ bool read_number_slowly(reader& r, const field& f, std::int64_t& value) {
 bool read_number(reader& r, const field& f, std::int64_t& value) {
     if (!start_token(r)) return fail_expected(r, f, "end of input");
     if (const unsigned char* after = scan_short_number(r.src.pos, r.src.end, value)) {
+        note_glued(r, "number", reinterpret_cast<const char*>(r.src.pos),
+                   static_cast<std::size_t>(after - r.src.pos));
         note_number(r, r.src.pos, after);
         r.src.pos = after;
         return true;
@@ -227,8 +248,9 @@ bool read_name(reader& r, const field& f, std::vector<std::string>* keep) {
         const unsigned char* p = skip_name_in(src.pos, src.end);
         if (name) name->append(reinterpret_cast<const char*>(src.pos), p - src.pos);
         src.pos = p;
-        if (p != src.end) return true;
+        if (p != src.end) break;
     } while (refill(src));
+    if (name) note_glued(r, "name", name->data(), name->size());
     return true;
 }
 
@@ -389,7 +411,7 @@ bool read_all(reader& r, instance& inst, instance_names* names, read_ahead* ahea
 bool read_with(byte_source& src, instance& inst, std::string& error, instance_names* names,
                instance_reading reading, const ahead_settings& settings, std::int64_t& stretches) {
     const bool plain = reading == instance_reading::plain;
-    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false, plain};
+    reader r{src, 1, error, {}, 0, nullptr, nullptr, 0, {}, 0, false, plain, names};
     read_ahead ahead;
     stretches = 0;
     if (names || plain || !start_ahead(ahead, src, settings))

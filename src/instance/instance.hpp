@@ -38,10 +38,16 @@ inline item_record item_at(const instance& inst, std::int64_t j) {
     return {weight_at(inst.demand1, j - 1), weight_at(inst.demand2, j - 1)};
 }
 
-// The names of bins and items, in input order, for a caller that shows them.
+// The names of bins and items, in input order, for a caller that shows them,
+// and the tokens that start right where a number ends, with no white space
+// between ("20x"), which the format reads as two: how many there are, and
+// the first one in words, "line 2: '20x' is read as the number 20 and then
+// the name 'x'", or "" when there is none.
 struct instance_names {
     std::vector<std::string> bins;
     std::vector<std::string> items;
+    std::int64_t glued_count = 0;
+    std::string first_glued;
 };
 
 // Reads one instance from src and consumes the white space after its last
