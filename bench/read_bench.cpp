@@ -97,7 +97,8 @@ void read_file(benchmark::State& state) {
         instance inst;
         std::string error;
         std::int64_t stretches;
-        if (!read_instance(src, inst, error, ahead, stretches)) state.SkipWithError(error.c_str());
+        if (!read_instance_ahead(src, inst, error, ahead, stretches))
+            state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(inst.demand2.size);
         state.counters["stretches"] = static_cast<double>(stretches);
     }

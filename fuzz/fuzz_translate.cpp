@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int64_t stretches;
         const ahead_settings settings{1 + static_cast<std::int64_t>(size / 4 % 64),
                                       static_cast<std::int64_t>(size / 256 % 32), 0};
-        const bool ahead_read = read_instance(file_src, ahead, ahead_error, settings, stretches);
+        const bool ahead_read =
+            read_instance_ahead(file_src, ahead, ahead_error, settings, stretches);
         check(ahead_read, ahead, ahead_error, file_src);
     }
     close(fd);
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opb_writer pw;
     open_writer(pw, &pieces);
     model_memory piece_memory;
-    prepare_model(inst, piece_memory, 2, 1 + static_cast<std::int64_t>(size / 4 % 8));
+    prepare_model_with(inst, piece_memory, 2, 1 + static_cast<std::int64_t>(size / 4 % 8));
     write_model(pw, inst, piece_memory, variables, constraints);
     if (!close_writer(pw) || pieces != out || pw.constraint_count != constraints) __builtin_trap();
     return 0;

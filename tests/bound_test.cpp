@@ -57,35 +57,38 @@ TEST(bound, each_bound_where_it_decides_and_where_it_does_not_apply) {
         bound_kind decided_by;
         std::int64_t l2_first, l2_second, incompatible; // -1: its proof does not hold
     } cases[] = {
-        {"the capacities alone", "2 a 10 10 b 10 10 3 i 4 4 j 4 4 k 4 4", 2, capacity, 2, 2, 1},
+        {"the capacities alone", "2 a 10 10 b 10 10 3 i 4 4 j 4 4 k 4 4", 2, bound_kind::capacity,
+         2, 2, 1},
         // Three items of 6 in bins of 10: 18 fits two bins by the total, but
         // each item above 5 needs a bin of its own.
         {"L2 on the first resource", "3 a 10 10 b 10 10 c 10 10 3 i 6 1 j 6 1 k 6 1", 3,
-         l2_first_resource, 3, 1, 3},
+         bound_kind::l2_first_resource, 3, 1, 3},
         // Above half of the first capacity: 4 + 4 > 7, but only the second
         // resource's L2 sees that 4 of 7 leaves no room for another 4.
         {"L2 on the second resource", "3 a 100 7 b 100 7 c 100 7 3 i 1 4 j 1 4 k 1 4", 3,
-         l2_second_resource, 1, 3, 3},
+         bound_kind::l2_second_resource, 1, 3, 3},
         // (6, 5), (5, 6) and (5, 5): no two fit a bin together, each pair
         // beyond it in one resource or the other, while each resource alone
         // would take two bins.
         {"items that cannot share a bin", "3 a 10 10 b 10 10 c 10 10 3 i 6 5 j 5 6 k 5 5", 3,
-         incompatible_items, 2, 2, 3},
+         bound_kind::incompatible_items, 2, 2, 3},
         // Bins of different capacities: no L2; the same items pair with no
         // other in any of these bins either.
         {"different capacities", "3 a 10 10 b 12 8 c 8 12 3 i 6 5 j 5 6 k 5 5", 3,
-         incompatible_items, -1, -1, 3},
+         bound_kind::incompatible_items, -1, -1, 3},
         // A negative demand can make room for two: no L2 on that resource, and
         // no incompatibility bound, though i and j alone fit no bin together.
-        {"a negative demand", "2 a 10 10 b 10 10 3 i 6 6 j 6 6 k -4 0", 2, capacity, -1, 2, -1},
-        {"zero capacities: no L2, and no packing", "2 a 0 5 b 0 5 1 i 1 1", 0, capacity, -1, 1, 1},
+        {"a negative demand", "2 a 10 10 b 10 10 3 i 6 6 j 6 6 k -4 0", 2, bound_kind::capacity, -1,
+         2, -1},
+        {"zero capacities: no L2, and no packing", "2 a 0 5 b 0 5 1 i 1 1", 0, bound_kind::capacity,
+         -1, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const packing_bound b = bins_lower_bound(read_text(c.instance));
-        EXPECT_EQ(b.by_kind[l2_first_resource], c.l2_first);
-        EXPECT_EQ(b.by_kind[l2_second_resource], c.l2_second);
-        EXPECT_EQ(b.by_kind[incompatible_items], c.incompatible);
+        EXPECT_EQ(b.by_kind[kind_index(bound_kind::l2_first_resource)], c.l2_first);
+        EXPECT_EQ(b.by_kind[kind_index(bound_kind::l2_second_resource)], c.l2_second);
+        EXPECT_EQ(b.by_kind[kind_index(bound_kind::incompatible_items)], c.incompatible);
         if (b.possible || b.too_few_bins) {
             EXPECT_EQ(b.bins, c.bins);
             EXPECT_EQ(b.decided_by, c.decided_by);
@@ -234,7 +237,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
         for (std::int64_t v : b.by_kind) ASSERT_LE(v, optimum);
         bool all_apply = true;
         for (std::int64_t v : b.by_kind) all_apply = all_apply && v >= 0;
-        if (all_apply) ++decided[b.decided_by];
+        if (all_apply) ++decided[kind_index(b.decided_by)];
     }
     // Both kinds of instance, claims of no packing among them, and every
     // bound deciding somewhere among the instances where all of them apply.
@@ -242,7 +245,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
     EXPECT_GT(refuted, 0);
     EXPECT_GT(unfit, 0);
     for (int k = 0; k < bound_kinds; ++k)
-        EXPECT_GT(decided[k], 0) << bound_kind_name(bound_kind(k));
+        EXPECT_GT(decided[k], 0) << bound_kind_name(static_cast<bound_kind>(k));
 }
 
 } // namespace

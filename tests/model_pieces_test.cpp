@@ -22,7 +22,7 @@ written write_whole(const instance& inst, int threads, std::int64_t piece_cells)
     opb_writer w;
     open_writer(w, &out.text);
     model_memory memory;
-    prepare_model(inst, memory, threads, piece_cells);
+    prepare_model_with(inst, memory, threads, piece_cells);
     write_model(w, inst, memory, variable_count(inst.bin_count, inst.item_count),
                 declared_constraint_count(inst.bin_count, inst.item_count));
     EXPECT_TRUE(close_writer(w));
@@ -107,7 +107,7 @@ TEST(model_pieces, a_single_bins_small_weights_come_from_a_table) {
     instance inst{1, weight_list_of({5000}),  weight_list_of({-3}),
                   m, weight_list_of(demand1), weight_list_of(demand2)};
     model_memory memory;
-    prepare_model(inst, memory, 1, default_piece_cells);
+    prepare_model_with(inst, memory, 1, default_piece_cells);
     ASSERT_NE(memory.small_prefixes, nullptr);
     const written whole = write_whole(inst, 1, default_piece_cells);
     ASSERT_EQ(check_model(inst, whole.text), "");

@@ -38,7 +38,7 @@ std::string read_ahead_of(const std::string& path, const ahead_settings& setting
     source_from_fd(src, fd);
     instance inst;
     std::string error;
-    const bool read = read_instance(src, inst, error, settings, stretches);
+    const bool read = read_instance_ahead(src, inst, error, settings, stretches);
     const std::string out = reading_outcome(read, inst, error, src);
     // The descriptor stands just past the bytes the source holds.
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), src.offset);
@@ -163,7 +163,7 @@ TEST(read_ahead, only_for_a_large_regular_file) {
     source_from_fd(src, pipe_ends[0]);
     instance inst;
     std::string error;
-    ASSERT_TRUE(read_instance(src, inst, error, {1, 0, 0}, stretches)) << error;
+    ASSERT_TRUE(read_instance_ahead(src, inst, error, {1, 0, 0}, stretches)) << error;
     EXPECT_EQ(stretches, 0);
     EXPECT_EQ(weight_vector(inst.capacity2), std::vector<std::int64_t>{2});
     close(pipe_ends[0]);
@@ -185,7 +185,7 @@ TEST(read_ahead, starts_where_the_descriptor_stands) {
     instance inst;
     std::string error;
     std::int64_t stretches = 0;
-    ASSERT_TRUE(read_instance(src, inst, error, {200, 100, 0}, stretches)) << error;
+    ASSERT_TRUE(read_instance_ahead(src, inst, error, {200, 100, 0}, stretches)) << error;
     EXPECT_GT(stretches, 0);
     EXPECT_EQ(inst.item_count, 3000);
     EXPECT_EQ(weight_at(inst.demand2, 2999), std::stoll(small_value(3009, 1)));

@@ -354,7 +354,7 @@ std::string outcome_of(byte_source& src, const ahead_settings& ahead) {
     instance inst;
     std::string error;
     std::int64_t stretches;
-    const bool read = read_instance(src, inst, error, ahead, stretches);
+    const bool read = read_instance_ahead(src, inst, error, ahead, stretches);
     return reading_outcome(read, inst, error, src);
 }
 

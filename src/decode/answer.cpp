@@ -507,24 +507,24 @@ bool is_binary(int c) {
 
 // Where a line stands in the colour sequences (ESC "[", digits and ";", then
 // "m") that a coloured log holds, which are text like any other.
-enum colour_state { outside_colour, after_escape, in_colour };
+enum class colour_state { outside, after_escape, inside };
 
 // Whether byte c, in the state that the line's bytes before it leave, is one
 // that no text log holds: a control byte other than tab, carriage return and
 // line feed, outside a colour sequence. Moves the state on.
 bool is_binary_in_line(colour_state& state, int c) {
     switch (state) {
-    case after_escape:
-        state = in_colour;
+    case colour_state::after_escape:
+        state = colour_state::inside;
         return c != '[';
-    case in_colour:
-        if (c == 'm') state = outside_colour;
+    case colour_state::inside:
+        if (c == 'm') state = colour_state::outside;
         return !((c >= '0' && c <= '9') || c == ';' || c == 'm');
-    case outside_colour:
+    case colour_state::outside:
         break;
     }
     if (c == 0x1b) {
-        state = after_escape;
+        state = colour_state::after_escape;
         return false;
     }
     return is_binary(c);
@@ -545,7 +545,7 @@ void count_skipped(reader& r, const shown_text& line, std::size_t length) {
 // in it shows that the answer is no log at all.
 bool skip_foreign_line(reader& r, shown_text& line) {
     byte_source& src = r.src;
-    colour_state colour = outside_colour;
+    colour_state colour = colour_state::outside;
     for (std::size_t k = 0; k < line.length; ++k)
         if (is_binary_in_line(colour, static_cast<unsigned char>(line.bytes[k])))
             return fail_line(r, line);
@@ -558,8 +558,8 @@ bool skip_foreign_line(reader& r, shown_text& line) {
             skip_byte(src);
             break;
         }
-        if (c == 0x1b && colour == outside_colour) escape_column = column;
-        const bool in_sequence = colour != outside_colour;
+        if (c == 0x1b && colour == colour_state::outside) escape_column = column;
+        const bool in_sequence = colour != colour_state::outside;
         if (is_binary_in_line(colour, c)) {
             // What is not a colour sequence is shown from its escape.
             const std::int64_t at = in_sequence ? escape_column : column;
@@ -578,7 +578,7 @@ bool skip_foreign_line(reader& r, shown_text& line) {
         --length; // the carriage return that ended the line
     // A colour sequence cut off by the line's end is no colour; the line has
     // been read to its end, and the message shows it alone.
-    if (colour != outside_colour)
+    if (colour != colour_state::outside)
         return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, length)));
     count_skipped(r, line, length);
     return true;

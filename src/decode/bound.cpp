@@ -217,9 +217,15 @@ std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c) {
 }
 
 packing_bound bins_lower_bound(const instance& inst) {
-    packing_bound b{
-        true,   0, false, 0, capacity, {-1, -1, -1, -1}, {inst.demand1.total, inst.demand2.total},
-        {0, 0}, {}};
+    packing_bound b{true,
+                    0,
+                    false,
+                    0,
+                    bound_kind::capacity,
+                    {-1, -1, -1, -1},
+                    {inst.demand1.total, inst.demand2.total},
+                    {0, 0},
+                    {}};
     const weight_list* capacities[2] = {&inst.capacity1, &inst.capacity2};
     const weight_list* demands[2] = {&inst.demand1, &inst.demand2};
     std::int64_t reaching = 0;
@@ -231,10 +237,12 @@ packing_bound bins_lower_bound(const instance& inst) {
         }
         reaching = std::max(reaching, k);
     }
-    b.by_kind[capacity] = reaching;
-    b.by_kind[l2_first_resource] = l2_where_sound(*capacities[0], *demands[0]);
-    b.by_kind[l2_second_resource] = l2_where_sound(*capacities[1], *demands[1]);
-    b.by_kind[incompatible_items] = incompatible_where_sound(inst);
+    b.by_kind[kind_index(bound_kind::capacity)] = reaching;
+    b.by_kind[kind_index(bound_kind::l2_first_resource)] =
+        l2_where_sound(*capacities[0], *demands[0]);
+    b.by_kind[kind_index(bound_kind::l2_second_resource)] =
+        l2_where_sound(*capacities[1], *demands[1]);
+    b.by_kind[kind_index(bound_kind::incompatible_items)] = incompatible_where_sound(inst);
     b.bins = reaching;
     for (int k = 1; k < bound_kinds; ++k)
         if (b.by_kind[k] > b.bins) {
@@ -251,9 +259,9 @@ packing_bound bins_lower_bound(const instance& inst) {
 }
 
 const char* bound_kind_name(bound_kind k) {
-    return kind_names[k];
+    return kind_names[kind_index(k)];
 }
 
 const char* bound_kind_words(bound_kind k) {
-    return kind_words[k];
+    return kind_words[kind_index(k)];
 }

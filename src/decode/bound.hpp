@@ -24,13 +24,13 @@
 
 #include "instance/instance.hpp"
 
-enum bound_kind {
-    capacity,
-    l2_first_resource,
-    l2_second_resource,
-    incompatible_items,
-    bound_kinds
-};
+enum class bound_kind { capacity, l2_first_resource, l2_second_resource, incompatible_items };
+constexpr int bound_kinds = 4;
+
+// Where kind k stands in a list of every kind.
+constexpr int kind_index(bound_kind k) {
+    return static_cast<int>(k);
+}
 
 struct packing_bound {
     bool possible;         // false: no packing exists, by unfit, short_resource or too_few_bins

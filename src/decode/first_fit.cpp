@@ -31,7 +31,13 @@ struct bin_state {
 // The three ways a bin can take an item, each a pair of rooms that must
 // reach the item's demands: a used bin's room within its capacities; an
 // unused bin's room within 0; an unused bin's room within its capacities.
-enum fit_kind { used_room, unused_zero_room, unused_room, fit_kinds };
+// Each is also the kind's index in a node's rooms, in this order.
+enum class fit_kind { used_room, unused_zero_room, unused_room };
+constexpr int fit_kinds = 3;
+
+constexpr int kind_index(fit_kind k) {
+    return static_cast<int>(k);
+}
 
 constexpr std::int64_t no_room = std::numeric_limits<std::int64_t>::min();
 
@@ -54,11 +60,11 @@ struct fit_tree {
 __int128 exact_room(const bin_state& b, int kind, int resource) {
     const __int128 load = resource == 0 ? b.load1 : b.load2;
     const __int128 capacity = resource == 0 ? b.capacity1 : b.capacity2;
-    return kind == unused_zero_room ? -load : capacity - load;
+    return kind == kind_index(fit_kind::unused_zero_room) ? -load : capacity - load;
 }
 
 bool takes(const bin_state& b, int kind, std::int64_t d1, std::int64_t d2) {
-    if ((kind == used_room) != b.used) return false;
+    if ((kind == kind_index(fit_kind::used_room)) != b.used) return false;
     return exact_room(b, kind, 0) >= d1 && exact_room(b, kind, 1) >= d2;
 }
 
@@ -66,8 +72,9 @@ void set_leaf(fit_tree& t, std::size_t k, const bin_state& b) {
     std::int64_t* room = &t.rooms[(t.leaves + k) * 6];
     for (int kind = 0; kind < fit_kinds; ++kind)
         for (int r = 0; r < 2; ++r)
-            room[kind * 2 + r] =
-                (kind == used_room) == b.used ? clamped(exact_room(b, kind, r)) : no_room;
+            room[kind * 2 + r] = (kind == kind_index(fit_kind::used_room)) == b.used
+                                     ? clamped(exact_room(b, kind, r))
+                                     : no_room;
 }
 
 // A node's rooms from its two children's.
@@ -120,7 +127,7 @@ bool first_fit(const instance& inst, packing& p) {
             if ((chosen = first_taker(t, state, 1, kind, d1, d2)) >= 0) break;
         if (chosen < 0) return false;
         bin_state& b = state[chosen];
-        if (kind == unused_room) b.used = true;
+        if (kind == kind_index(fit_kind::unused_room)) b.used = true;
         b.load1 += d1;
         b.load2 += d2;
         set_leaf(t, static_cast<std::size_t>(chosen), b);

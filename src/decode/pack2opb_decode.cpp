@@ -64,13 +64,17 @@ const char help[] =
     "\n"
     "See pack2opb-decode(1) for the checks, the bound and the JSON document.\n";
 
-enum exit_status {
+enum class exit_status {
     valid = 0,
     solver_wrong = 1,
     usage_error = 2,
     no_solution = 3,
     malformed_answer = 4
 };
+
+int code(exit_status s) {
+    return static_cast<int>(s);
+}
 
 struct options {
     bool json = false;
@@ -91,18 +95,18 @@ void say(streams& io, const std::string& message) {
     put_string(io.err, "pack2opb-decode: " + message + "\n");
 }
 
-int fail(streams& io, int status, const std::string& message) {
+int fail(streams& io, exit_status status, const std::string& message) {
     say(io, message);
-    return status;
+    return code(status);
 }
 
-enum request { decode_request, help_request, version_request };
+enum class request { decode, help, version };
 
 // false with a message for a usage error.
 bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::string& error) {
     std::vector<std::string> operands;
     bool options_end = false;
-    asked = decode_request;
+    asked = request::decode;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (!options_end && arg == "--") {
@@ -112,10 +116,10 @@ bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::s
         } else if (!options_end && arg == "--svg") {
             opt.svg = true;
         } else if (!options_end && (arg == "--help" || arg == "-h")) {
-            asked = help_request;
+            asked = request::help;
             return true;
         } else if (!options_end && arg == "--version") {
-            asked = version_request;
+            asked = request::version;
             return true;
         } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + quoted_name(arg) + "; " + usage;
@@ -187,7 +191,7 @@ bool packing_by_first_fit(const instance& inst, const instance_names& names, pac
 // How a run ends: its exit status, its outcome's word, and whether a packing
 // is printed, with the note that goes with it.
 struct ending {
-    int status;
+    exit_status status;
     const char* outcome;
     bool printed;
     bool found_here; // the packing is first fit's
@@ -200,14 +204,14 @@ ending claim_of_no_solution(const instance& inst, const instance_names& names,
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver reported no solution, but a packing with " +
                              bins_text(p.bins_used) + " exists");
-        return {solver_wrong, "refuted", true, true, refuted_note};
+        return {exit_status::solver_wrong, "refuted", true, true, refuted_note};
     }
     report_note(rep, "the solver reported no solution (s UNSATISFIABLE)");
     if (bound.possible)
         report_note(rep, "no packing found by first fit either");
     else
         report_note(rep, "confirmed: " + no_packing_reason(bound));
-    return {no_solution, "no_solution", false, false, ""};
+    return {exit_status::no_solution, "no_solution", false, false, ""};
 }
 
 // The answer gives no values: first fit answers if it can.
@@ -216,13 +220,13 @@ ending nothing_found(const instance& inst, const instance_names& names, const so
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_note(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
-        return {no_solution, "no_solution", true, true, answered_note};
+        return {exit_status::no_solution, "no_solution", true, true, answered_note};
     }
     if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
         report_note(rep, "the solver reported no solution (s " + answer.status + ")");
     else
         report_note(rep, "the answer holds no solution (no 'v' line)");
-    return {no_solution, "no_solution", false, false, ""};
+    return {exit_status::no_solution, "no_solution", false, false, ""};
 }
 
 // One line for what the counts suggest when the answer seems made for
@@ -236,9 +240,11 @@ std::string another_instance_hint(const instance& inst, const std::string& insta
         named = "names variables beyond x9223372036854775807";
     else if (answer.highest_out_of_range > 0) // above the model's: x0 is below
         named = "names variables up to x" + std::to_string(answer.highest_out_of_range);
-    else if (rep.counts[in_no_bin] > 0 && highest_given < variables && highest_given > 0)
+    else if (count_of(rep, violation_kind::in_no_bin) > 0 && highest_given < variables &&
+             highest_given > 0)
         named = "names variables up to x" + std::to_string(highest_given);
-    else if (rep.counts[in_no_bin] > 0 && highest_given == 0 && answer.range_fault_count == 0)
+    else if (count_of(rep, violation_kind::in_no_bin) > 0 && highest_given == 0 &&
+             answer.range_fault_count == 0)
         named = "names no variable";
     else
         return "";
@@ -308,7 +314,8 @@ int decode(streams& io, const options& opt) {
     std::string error;
     const std::string instance_name = display_name(opt.instance_path);
     int fd = open_input(opt.instance_path);
-    if (fd < 0) return fail(io, usage_error, instance_name + ": " + std::strerror(errno));
+    if (fd < 0)
+        return fail(io, exit_status::usage_error, instance_name + ": " + std::strerror(errno));
     byte_source src;
     source_from_fd(src, fd);
     instance inst;
@@ -316,9 +323,10 @@ int decode(streams& io, const options& opt) {
     bool read = read_instance(src, inst, error, &names);
     const instance_tail tail = read ? text_after_instance(src) : instance_tail{};
     if (fd != STDIN_FILENO) close(fd);
-    if (!read) return fail(io, usage_error, instance_name + ": " + error);
+    if (!read) return fail(io, exit_status::usage_error, instance_name + ": " + error);
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
-    if (variables < 0) return fail(io, usage_error, instance_name + ": the instance is too large");
+    if (variables < 0)
+        return fail(io, exit_status::usage_error, instance_name + ": the instance is too large");
 
     // Every line from here on goes to standard error as it is found and,
     // with --json, into the document's violations or notes; a drawing shows
@@ -343,12 +351,14 @@ int decode(streams& io, const options& opt) {
     // The answer, as it streams past.
     const std::string answer_name = display_name(opt.answer_path);
     fd = open_input(opt.answer_path);
-    if (fd < 0) return fail(io, usage_error, answer_name + ": " + std::strerror(errno));
+    if (fd < 0)
+        return fail(io, exit_status::usage_error, answer_name + ": " + std::strerror(errno));
     source_from_fd(src, fd);
     solver_answer answer;
     read = read_answer(src, variables, answer, error);
     if (fd != STDIN_FILENO) close(fd);
-    if (!read && src.read_error != 0) return fail(io, usage_error, answer_name + ": " + error);
+    if (!read && src.read_error != 0)
+        return fail(io, exit_status::usage_error, answer_name + ": " + error);
 
     // From here on every outcome is one document with --json or --svg,
     // written once everything it says is known.
@@ -360,12 +370,12 @@ int decode(streams& io, const options& opt) {
     const packing_bound bound = bins_lower_bound(inst);
     report_unfit(inst, names, bound, rep);
     packing p;
-    ending end{valid, "valid", false, false, ""};
+    ending end{exit_status::valid, "valid", false, false, ""};
     std::string malformed, hint;
     if (!read) {
         malformed = answer_name + ": " + error;
         say(io, malformed);
-        end = {malformed_answer, "malformed", false, false, ""};
+        end = {exit_status::malformed_answer, "malformed", false, false, ""};
     } else if (answer.status == "UNSATISFIABLE") {
         end = claim_of_no_solution(inst, names, bound, p, rep);
     } else if (!answer.has_values) {
@@ -378,14 +388,14 @@ int decode(streams& io, const options& opt) {
         if (!hint.empty()) say(io, hint);
         if (passes) {
             list_contents(inst, p);
-            end = {valid, "valid", true, false, ""};
+            end = {exit_status::valid, "valid", true, false, ""};
             // Values the solver gave without claiming them a solution.
             if (answer.status_line == 0)
                 end.note = "the answer has no status line: the solver did not claim this packing";
             else if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND")
                 end.note = "the solver did not claim this packing (s " + answer.status + ")";
         } else {
-            end = {solver_wrong, "violations", false, false, ""};
+            end = {exit_status::solver_wrong, "violations", false, false, ""};
         }
     }
 
@@ -403,7 +413,7 @@ int decode(streams& io, const options& opt) {
                        end.printed ? &p : nullptr,
                        end.found_here};
         write_json(io.out, inst, names, s);
-        return end.status;
+        return code(end.status);
     }
     // The text and the drawing are made whole in memory before their first
     // byte goes out, so that running out of memory while they are made
@@ -430,21 +440,22 @@ int decode(streams& io, const options& opt) {
     }
     flush_sink(held);
     put_bytes(io.out, document.data(), document.size());
-    return end.status;
+    return code(end.status);
 }
 
 int run(int argc, char** argv, streams& io) {
     options opt;
     request asked;
     std::string error;
-    if (!parse_arguments(argc, argv, opt, asked, error)) return fail(io, usage_error, error);
-    if (asked == help_request) {
+    if (!parse_arguments(argc, argv, opt, asked, error))
+        return fail(io, exit_status::usage_error, error);
+    if (asked == request::help) {
         put_string(io.out, help);
-        return valid;
+        return code(exit_status::valid);
     }
-    if (asked == version_request) {
+    if (asked == request::version) {
         put_string(io.out, "pack2opb-decode " PACK2OPB_VERSION "\n");
-        return valid;
+        return code(exit_status::valid);
     }
     return decode(io, opt);
 }
@@ -467,16 +478,16 @@ int main(int argc, char** argv) {
         // takes no memory.
         io.out.used = 0;
         put_string(io.err, "pack2opb-decode: out of memory\n");
-        status = usage_error;
+        status = code(exit_status::usage_error);
     }
     if (!close_sink(io.out)) {
         put_string(io.err, "pack2opb-decode: write error: ");
         put_string(io.err, std::strerror(io.out.error));
         put_string(io.err, "\n");
-        status = usage_error;
+        status = code(exit_status::usage_error);
     }
     // A report that did not reach standard error was not given: the status
     // says so, though no message can.
-    if (!close_sink(io.err)) status = usage_error;
+    if (!close_sink(io.err)) status = code(exit_status::usage_error);
     return status;
 }

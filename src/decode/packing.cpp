@@ -10,13 +10,19 @@ namespace {
 
 void check_load(report& rep, const std::string& bin, const char* resource, __int128 load, bool used,
                 std::int64_t capacity) {
-    if (used && load > capacity && count_violation(rep, over_capacity))
-        report_line(rep, "bin " + bin + " holds a " + resource + " load of " +
-                             int128_decimal(load) + ", more than its capacity " +
-                             std::to_string(capacity));
-    if (!used && load > 0 && count_violation(rep, loaded_unused_bin))
-        report_line(rep, "bin " + bin + " is not used but holds a " + resource + " load of " +
-                             int128_decimal(load) + ", more than 0");
+    if (used && load > capacity) {
+        count_violation(rep, violation_kind::over_capacity);
+        if (to_be_listed(rep, violation_kind::over_capacity))
+            report_line(rep, "bin " + bin + " holds a " + resource + " load of " +
+                                 int128_decimal(load) + ", more than its capacity " +
+                                 std::to_string(capacity));
+    }
+    if (!used && load > 0) {
+        count_violation(rep, violation_kind::loaded_unused_bin);
+        if (to_be_listed(rep, violation_kind::loaded_unused_bin))
+            report_line(rep, "bin " + bin + " is not used but holds a " + resource + " load of " +
+                                 int128_decimal(load) + ", more than 0");
+    }
 }
 
 void check_loads(const instance& inst, const instance_names& names, const packing& p, report& rep) {
@@ -31,8 +37,8 @@ void check_loads(const instance& inst, const instance_names& names, const packin
         check_load(rep, name, "first", load1, used, capacity.capacity1);
         check_load(rep, name, "second", load2, used, capacity.capacity2);
     }
-    report_unlisted(rep, over_capacity);
-    report_unlisted(rep, loaded_unused_bin);
+    report_unlisted(rep, violation_kind::over_capacity);
+    report_unlisted(rep, violation_kind::loaded_unused_bin);
 }
 
 // Loads of 0 and no contents listed, before the items are placed.
@@ -61,8 +67,8 @@ void check_range(const instance& inst, const solver_answer& answer, const std::s
         report_line(rep, answer_name + ": line " + std::to_string(answer.range_faults[k].line) +
                              ": variable x" + answer.range_faults[k].variable +
                              " is out of range 1 to " + std::to_string(variables));
-    rep.counts[out_of_range] += answer.range_fault_count;
-    report_unlisted(rep, out_of_range);
+    count_violation(rep, violation_kind::out_of_range, answer.range_fault_count);
+    report_unlisted(rep, violation_kind::out_of_range);
 }
 
 // Every variable given, in index order, into the packing: the bins used,
@@ -86,7 +92,8 @@ std::int64_t place_given(const instance& inst, const given_values& g, packing& r
         const std::uint64_t false_bits = (bits >> 1) & given_true_bits;
         for (std::uint64_t both = true_bits & false_bits; both != 0; both &= both - 1) {
             const std::int64_t v = w * 32 + __builtin_ctzll(both) / 2 + 1;
-            if (count_violation(rep, given_both_ways))
+            count_violation(rep, violation_kind::given_both_ways);
+            if (to_be_listed(rep, violation_kind::given_both_ways))
                 report_line(rep,
                             "variable x" + std::to_string(v) + " is given both true and false");
         }
@@ -103,7 +110,7 @@ std::int64_t place_given(const instance& inst, const given_values& g, packing& r
             place(inst, result, i, j);
         }
     }
-    report_unlisted(rep, given_both_ways);
+    report_unlisted(rep, violation_kind::given_both_ways);
     return highest_given;
 }
 
@@ -115,11 +122,13 @@ void check_placements(const instance& inst, const instance_names& names, const g
         const std::int64_t bin = result.bin_of[j - 1];
         if (bin > 0) continue;
         if (bin == 0) {
-            if (count_violation(rep, in_no_bin))
+            count_violation(rep, violation_kind::in_no_bin);
+            if (to_be_listed(rep, violation_kind::in_no_bin))
                 report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
             continue;
         }
-        if (!count_violation(rep, in_several_bins)) continue;
+        count_violation(rep, violation_kind::in_several_bins);
+        if (!to_be_listed(rep, violation_kind::in_several_bins)) continue;
         const std::string item = quoted_name(names.items[j - 1]);
         // 'a' and 'b', 'a', 'b' and 'c': the bins that hold it, in order.
         std::vector<std::int64_t> bins;
@@ -132,17 +141,17 @@ void check_placements(const instance& inst, const instance_names& names, const g
         }
         report_line(rep, "item " + item + " is in bins " + list);
     }
-    report_unlisted(rep, in_no_bin);
-    report_unlisted(rep, in_several_bins);
+    report_unlisted(rep, violation_kind::in_no_bin);
+    report_unlisted(rep, violation_kind::in_several_bins);
 }
 
 // A last objective value other than the number of bins used.
 void check_objective(const solver_answer& answer, const packing& result, report& rep) {
-    if (answer.has_objective && answer.objective != result.bins_used &&
-        count_violation(rep, wrong_objective))
-        report_line(rep, "the objective is " + std::to_string(answer.objective) + " but " +
-                             std::to_string(result.bins_used) +
-                             (result.bins_used == 1 ? " bin is" : " bins are") + " used");
+    if (!answer.has_objective || answer.objective == result.bins_used) return;
+    count_violation(rep, violation_kind::wrong_objective);
+    report_line(rep, "the objective is " + std::to_string(answer.objective) + " but " +
+                         std::to_string(result.bins_used) +
+                         (result.bins_used == 1 ? " bin is" : " bins are") + " used");
 }
 
 } // namespace
@@ -178,10 +187,13 @@ std::int64_t check_packing(const instance& inst, const instance_names& names, pa
         const std::int64_t i = p.bin_of[j - 1];
         if (i >= 1 && i <= inst.bin_count)
             place(inst, p, i, j);
-        else if (count_violation(rep, in_no_bin))
-            report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
+        else {
+            count_violation(rep, violation_kind::in_no_bin);
+            if (to_be_listed(rep, violation_kind::in_no_bin))
+                report_line(rep, "item " + quoted_name(names.items[j - 1]) + " is in no bin");
+        }
     }
-    report_unlisted(rep, in_no_bin);
+    report_unlisted(rep, violation_kind::in_no_bin);
     check_loads(inst, names, p, rep);
     return violation_count(rep) - before;
 }

@@ -38,8 +38,10 @@ void report_note(report& r, const std::string& line) {
 }
 
 void report_unlisted(report& r, violation_kind k) {
-    const std::int64_t more = r.counts[k] - listed_per_kind;
-    if (more > 0) report_line(r, "... and " + std::to_string(more) + " more " + unlisted_words[k]);
+    const std::int64_t more = count_of(r, k) - listed_per_kind;
+    if (more > 0)
+        report_line(r,
+                    "... and " + std::to_string(more) + " more " + unlisted_words[kind_index(k)]);
 }
 
 std::int64_t violation_count(const report& r) {
@@ -49,5 +51,5 @@ std::int64_t violation_count(const report& r) {
 }
 
 const char* violation_kind_name(violation_kind k) {
-    return kind_names[k];
+    return kind_names[kind_index(k)];
 }

@@ -12,7 +12,7 @@
 
 #include "io/byte_sink.hpp"
 
-enum violation_kind {
+enum class violation_kind {
     out_of_range,
     given_both_ways,
     in_no_bin,
@@ -20,8 +20,13 @@ enum violation_kind {
     over_capacity,
     loaded_unused_bin,
     wrong_objective,
-    violation_kinds
 };
+constexpr int violation_kinds = 7;
+
+// Where kind k stands in a list of every kind.
+constexpr int kind_index(violation_kind k) {
+    return static_cast<int>(k);
+}
 
 // How many violations of one kind are listed; the rest are counted.
 constexpr std::int64_t listed_per_kind = 10;
@@ -39,9 +44,19 @@ void report_line(report& r, const std::string& line);
 // Any other line.
 void report_note(report& r, const std::string& line);
 
-// Counts a violation of kind k; true when it is to be listed.
-inline bool count_violation(report& r, violation_kind k) {
-    return r.counts[k]++ < listed_per_kind;
+inline std::int64_t count_of(const report& r, violation_kind k) {
+    return r.counts[kind_index(k)];
+}
+
+// Counts `more` violations of kind k.
+inline void count_violation(report& r, violation_kind k, std::int64_t more = 1) {
+    r.counts[kind_index(k)] += more;
+}
+
+// Whether the violation of kind k just counted is among the first few of
+// its kind, which are listed.
+inline bool to_be_listed(const report& r, violation_kind k) {
+    return count_of(r, k) <= listed_per_kind;
 }
 
 // "... and K more ..." for the violations of kind k that were not listed.

@@ -11,8 +11,8 @@
 
 namespace {
 
-enum list_kind { bins, items };
-enum field_kind { count_field, name_field, first_field, second_field };
+enum class list_kind { bins, items };
+enum class field_kind { count, name, first, second };
 
 // What the reader expects next, put into words only when it is not there.
 struct field {
@@ -22,17 +22,17 @@ struct field {
 };
 
 std::string field_text(const field& f) {
-    const char* list = f.list == bins ? "bin" : "item";
-    const char* weight = f.list == bins ? "capacity" : "demand";
+    const char* list = f.list == list_kind::bins ? "bin" : "item";
+    const char* weight = f.list == list_kind::bins ? "capacity" : "demand";
     std::string entry = std::string(" of ") + list + " " + std::to_string(f.index);
     switch (f.kind) {
-    case count_field:
+    case field_kind::count:
         return std::string("the ") + list + " count";
-    case name_field:
+    case field_kind::name:
         return "the name" + entry;
-    case first_field:
+    case field_kind::first:
         return std::string("the first ") + weight + entry;
-    case second_field:
+    case field_kind::second:
         return std::string("the second ") + weight + entry;
     }
     return "";
@@ -369,38 +369,41 @@ std::int64_t take_ahead(reader& r, read_ahead& a, std::int64_t most, weight_list
 // One list: its count, then per entry a name and two numbers.
 bool read_entries(reader& r, list_kind list, std::int64_t& count, weight_list& values1,
                   weight_list& values2, std::vector<std::string>* names, read_ahead* ahead) {
-    if (!read_count(r, {list, count_field, 0}, count)) return false;
+    if (!read_count(r, {list, field_kind::count, 0}, count)) return false;
     // Names kept are read token by token.
     const bool fast = !names && !r.plain;
-    for (std::int64_t k = 1; k <= count; ++k) {
+    // Each way of reading adds what it read: windows of whole entries, a
+    // stretch read ahead, or one entry.
+    std::int64_t done = 0;
+    while (done < count) {
         if (fast) {
-            for (;;) {
-                k += scan_entries(r, count - k + 1, values1, values2, scan_stop(r, ahead));
-                if (k > count || !ahead) break;
-                const std::int64_t taken = take_ahead(r, *ahead, count - k + 1, values1, values2);
-                if (taken == 0) break;
-                k += taken;
-                if (k > count) break;
+            done += scan_entries(r, count - done, values1, values2, scan_stop(r, ahead));
+            if (done == count) break;
+            if (ahead) {
+                const std::int64_t taken = take_ahead(r, *ahead, count - done, values1, values2);
+                done += taken;
+                if (taken > 0) continue;
             }
-            if (k > count) break;
         }
+        const std::int64_t k = done + 1; // the entry read one by one
         std::int64_t v1, v2;
         if (!fast || !scan_entry(r, v1, v2)) {
-            if (!read_name(r, {list, name_field, k}, names)) return false;
-            if (!read_number(r, {list, first_field, k}, v1)) return false;
-            if (!read_number(r, {list, second_field, k}, v2)) return false;
+            if (!read_name(r, {list, field_kind::name, k}, names)) return false;
+            if (!read_number(r, {list, field_kind::first, k}, v1)) return false;
+            if (!read_number(r, {list, field_kind::second, k}, v2)) return false;
         }
         append(values1, v1);
         append(values2, v2);
+        ++done;
     }
     return true;
 }
 
 bool read_all(reader& r, instance& inst, instance_names* names, read_ahead* ahead) {
-    if (!read_entries(r, bins, inst.bin_count, inst.capacity1, inst.capacity2,
+    if (!read_entries(r, list_kind::bins, inst.bin_count, inst.capacity1, inst.capacity2,
                       names ? &names->bins : nullptr, ahead))
         return false;
-    if (!read_entries(r, items, inst.item_count, inst.demand1, inst.demand2,
+    if (!read_entries(r, list_kind::items, inst.item_count, inst.demand1, inst.demand2,
                       names ? &names->items : nullptr, ahead))
         return false;
     skip_white(r);
@@ -436,7 +439,7 @@ bool read_instance(byte_source& src, instance& inst, std::string& error, instanc
     return read_with(src, inst, error, names, reading, machine_ahead(), stretches);
 }
 
-bool read_instance(byte_source& src, instance& inst, std::string& error,
-                   const ahead_settings& settings, std::int64_t& stretches) {
+bool read_instance_ahead(byte_source& src, instance& inst, std::string& error,
+                         const ahead_settings& settings, std::int64_t& stretches) {
     return read_with(src, inst, error, nullptr, instance_reading::fast, settings, stretches);
 }

@@ -57,8 +57,8 @@ struct instance_names {
 // "read error: ..." when reading failed.
 //
 // Without names, a large file is read by two threads where the machine has
-// the processors (read_ahead.hpp). The second form says when, and how many
-// stretches read ahead were taken whole.
+// the processors (read_ahead.hpp). read_instance_ahead says when, and how
+// many stretches read ahead were taken whole.
 //
 // Entries are read a window at a time where they can be; plain reads every
 // token byte by byte, as the fast paths' definition, for the tests.
@@ -66,5 +66,5 @@ enum class instance_reading { fast, plain };
 bool read_instance(byte_source& src, instance& inst, std::string& error,
                    instance_names* names = nullptr,
                    instance_reading reading = instance_reading::fast);
-bool read_instance(byte_source& src, instance& inst, std::string& error,
-                   const ahead_settings& settings, std::int64_t& stretches);
+bool read_instance_ahead(byte_source& src, instance& inst, std::string& error,
+                         const ahead_settings& settings, std::int64_t& stretches);

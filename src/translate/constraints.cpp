@@ -66,8 +66,8 @@ struct assignment_family {
 
 // A bin's demand terms from packed prefixes, or formatted as they are
 // written, which a single bin's need no memory for.
-void write_bin_terms(opb_writer& w, term_run& run, const char* prefixes, std::int64_t count,
-                     decimal_counter& index) {
+void write_bin_terms_from_prefixes(opb_writer& w, term_run& run, const char* prefixes,
+                                   std::int64_t count, decimal_counter& index) {
     const char* p = prefixes;
     for (std::int64_t k = 0; k < count; ++k) {
         std::size_t length = static_cast<unsigned char>(*p);
@@ -98,8 +98,8 @@ inline void write_demand_term(opb_writer& w, term_run& run, std::int64_t weight,
 // which is read straight from its 16-bit values where it is held in them.
 // The counter is copied to a record of the function's own, for the reason
 // write_single_bin_rows gives.
-void write_bin_terms(opb_writer& w, term_run& run, weight_cursor c, std::int64_t count,
-                     decimal_counter& counter, const char* small) {
+void write_bin_terms_from_weights(opb_writer& w, term_run& run, weight_cursor c, std::int64_t count,
+                                  decimal_counter& counter, const char* small) {
     decimal_counter index = counter;
     while (count > 0) {
         if (c.offset == c.block_end) next_block(c);
@@ -162,10 +162,10 @@ void write_resource_piece(opb_writer& w, const resource_family& job, const piece
     term_run run = begin_run(w);
     for (std::int64_t i = s.row_first; i < s.row_end; ++i) {
         if (prefixes)
-            write_bin_terms(w, run, prefixes, terms, index);
+            write_bin_terms_from_prefixes(w, run, prefixes, terms, index);
         else if (terms > 0)
-            write_bin_terms(w, run, weight_cursor_at(*job.demand, s.cell_first), terms, index,
-                            job.small_prefixes);
+            write_bin_terms_from_weights(w, run, weight_cursor_at(*job.demand, s.cell_first), terms,
+                                         index, job.small_prefixes);
         if (closes) {
             write_capacity_term(w, run, weight_at(*job.capacity, i), bin);
             run_constraint_end(w, run, job.end, job.end_length);
@@ -180,9 +180,9 @@ const char negative_one[prefix_copy_chars] = "+1 ~x";
 
 // Item j's terms over bins bin_first to bin_end - 1, whose indices
 // n + (i-1)m + j step by m.
-void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
-                      std::int64_t n, std::int64_t m, std::int64_t j, std::int64_t bin_first,
-                      std::int64_t bin_end) {
+void write_item_terms_stepped(opb_writer& w, term_run& run, const char* prefix,
+                              std::size_t prefix_length, std::int64_t n, std::int64_t m,
+                              std::int64_t j, std::int64_t bin_first, std::int64_t bin_end) {
     stepped_decimal index;
     stepped_set(index, static_cast<std::uint64_t>(assign_var(n, m, bin_first, j)),
                 static_cast<std::uint64_t>(m));
@@ -198,8 +198,8 @@ void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::siz
 // The same terms over all bins from one counter per bin, each stepped by one
 // from item to item: faster while the counters are few enough to stay in
 // cache, and far larger than the instance when the bins are many.
-void write_item_terms(opb_writer& w, term_run& run, const char* prefix, std::size_t prefix_length,
-                      const std::vector<thread_counter>& index) {
+void write_item_terms_counted(opb_writer& w, term_run& run, const char* prefix,
+                              std::size_t prefix_length, const std::vector<thread_counter>& index) {
     for (const thread_counter& t : index) {
         run_room(w, run);
         run_term(run, prefix, prefix_length, t.c);
@@ -248,9 +248,9 @@ void write_assignment_piece(opb_writer& w, const assignment_family& job, const p
             return;
         }
         for (std::int64_t j = s.row_first; j < s.row_end; ++j) {
-            write_item_terms(w, run, positive_one, 4, index);
+            write_item_terms_counted(w, run, positive_one, 4, index);
             run_constraint_end(w, run, job.at_least, job.at_least_length);
-            write_item_terms(w, run, negative_one, 5, index);
+            write_item_terms_counted(w, run, negative_one, 5, index);
             run_constraint_end(w, run, job.at_most, job.at_most_length);
             const std::int64_t step = j + 1 < s.row_end ? 1 : next_row - j;
             if (step == 1)
@@ -262,10 +262,12 @@ void write_assignment_piece(opb_writer& w, const assignment_family& job, const p
         const std::int64_t lo = s.cell_first, hi = s.cell_end;
         for (std::int64_t j = s.row_first + 1; j <= s.row_end; ++j) {
             if (lo < n)
-                write_item_terms(w, run, positive_one, 4, n, m, j, lo + 1, std::min(hi, n) + 1);
+                write_item_terms_stepped(w, run, positive_one, 4, n, m, j, lo + 1,
+                                         std::min(hi, n) + 1);
             if (lo <= n && n < hi) run_constraint_end(w, run, job.at_least, job.at_least_length);
             const std::int64_t first = std::max(lo, n + 1), end = std::min(hi, 2 * n + 1);
-            if (first < end) write_item_terms(w, run, negative_one, 5, n, m, j, first - n, end - n);
+            if (first < end)
+                write_item_terms_stepped(w, run, negative_one, 5, n, m, j, first - n, end - n);
             if (hi == 2 * n + 2) run_constraint_end(w, run, job.at_most, job.at_most_length);
         }
     }
@@ -317,8 +319,8 @@ void write_coverage_constraint(opb_writer& w, const instance& inst, const weight
 
 } // namespace
 
-void prepare_model(const instance& inst, model_memory& memory, int threads,
-                   std::int64_t piece_cells) {
+void prepare_model_with(const instance& inst, model_memory& memory, int threads,
+                        std::int64_t piece_cells) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
     memory.threads.count = threads > 1 ? max_writer_threads : 1;
     memory.threads.piece_cells = std::max<std::int64_t>(1, piece_cells);
@@ -351,7 +353,7 @@ void prepare_model(const instance& inst, model_memory& memory, opb_writer& w) {
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
     const bool large = variables >= 4 * default_piece_cells;
     const bool two = large && usable_cores() > 1 && !feeds_a_process(w.out);
-    prepare_model(inst, memory, two ? max_writer_threads : 1, default_piece_cells);
+    prepare_model_with(inst, memory, two ? max_writer_threads : 1, default_piece_cells);
 }
 
 void write_objective(opb_writer& w, const instance& inst) {

@@ -52,8 +52,8 @@ constexpr std::int64_t small_prefix_items = 100000;
 // no memory.
 void prepare_model(const instance& inst, model_memory& memory, opb_writer& w);
 // The same with the threads and the piece size given, which are kept.
-void prepare_model(const instance& inst, model_memory& memory, int threads,
-                   std::int64_t piece_cells);
+void prepare_model_with(const instance& inst, model_memory& memory, int threads,
+                        std::int64_t piece_cells);
 
 // min: the number of bins used.
 void write_objective(opb_writer& w, const instance& inst);
