@@ -85,6 +85,15 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         std::int64_t variables;
         std::string expected;
     } cases[] = {
+        {"a carriage return after a blank, then a literal", "v x1 \rx2\n", 3,
+         "status '' v x1 error line 1: expected a literal such as x3 or -x3, found '\\x0dx2'"},
+        {"a carriage return between blanks", "v x1 \r x2\n", 3,
+         "status '' v x1 error line 1: expected a literal such as x3 or -x3, found '\\x0d'"},
+        {"the same in a long line", "v" + many_literals() + " \r x31\n", 40,
+         "status '' v" + many_literals() +
+             " error line 1: expected a literal such as x3 or -x3, found '\\x0d'"},
+        {"a carriage return after blanks ends the line", "v x1 \t\r\nv x2 \r\n", 3,
+         "status '' v x1 x2"},
         {"every solution listed, each with its o line: the last one kept",
          "c Answer: 1\nv x1 -x2 x9\no 2\nc Answer: 2\nv -x1\nv x2\no 1\ns OPTIMUM FOUND\n", 3,
          "status 'OPTIMUM FOUND' o 1 v -x1 x2 solutions 2 last from 5"},

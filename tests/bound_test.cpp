@@ -82,6 +82,14 @@ TEST(bound, each_bound_where_it_decides_and_where_it_does_not_apply) {
          2, -1},
         {"zero capacities: no L2, and no packing", "2 a 0 5 b 0 5 1 i 1 1", 0, bound_kind::capacity,
          -1, 1, 1},
+        // Items with one demand of 0 still take room of the other: no two of
+        // (0, 6) fit a bin of second capacity 10 or 11 together. Only items
+        // of no demand at all may lie in an unused bin.
+        {"items with one zero demand cannot share a bin",
+         "3 a 10 10 b 10 11 c 10 11 3 i 0 6 j 0 6 k 0 6", 3, bound_kind::incompatible_items, 0, -1,
+         3},
+        {"items with no demand at all join no set", "3 a 10 10 b 10 11 c 10 11 3 i 0 6 j 0 0 k 0 0",
+         1, bound_kind::capacity, 0, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -229,6 +229,111 @@ TEST(decode, help_version_and_operands) {
     std::remove(answer.c_str());
 }
 
+TEST(decode, every_check_on_both_sides_of_its_limit) {
+    // Bins A, B and C of (5, 5); items p (1, 0), q (0, 1), r (5, 5) and s
+    // (0, 0). Variables: bins x1..x3; p q r s in A x4..x7, in B x8..x11, in
+    // C x12..x15. Each row puts a check just inside or just outside what it
+    // allows.
+    const std::string path = temp_path("limits.in");
+    write_file(path, "3\nA 5 5\nB 5 5\nC 5 5\n4\np 1 0\nq 0 1\nr 5 5\ns 0 0\n");
+    const struct {
+        const char* name;
+        std::string values;
+        int status;
+        nlohmann::json counts;  // the violation counts that are not 0
+        std::string first_line; // of standard error, "" for none
+    } cases[] = {
+        {"a used bin at both capacities, an unused one holding nothing",
+         "o 2\nv x1 x2 x6 x7 x8 x9\n", 0, nlohmann::json::object(), ""},
+        {"one over the first capacity",
+         "o 2\nv x1 x2 x4 x6 x9 x11\n",
+         1,
+         {{"over_capacity", 1}},
+         "bin 'A' holds a first load of 6, more than its capacity 5"},
+        {"one over the second capacity",
+         "o 2\nv x1 x2 x5 x6 x8 x11\n",
+         1,
+         {{"over_capacity", 1}},
+         "bin 'A' holds a second load of 6, more than its capacity 5"},
+        {"an unused bin holding no demand", "o 2\nv x1 x2 x6 x8 x9 x15\n", 0,
+         nlohmann::json::object(), ""},
+        {"an unused bin holding a first load of 1",
+         "o 2\nv x1 x2 x6 x7 x9 x12\n",
+         1,
+         {{"loaded_unused_bin", 1}},
+         "bin 'C' is not used but holds a first load of 1, more than 0"},
+        {"an unused bin holding a second load of 1",
+         "o 2\nv x1 x2 x6 x7 x8 x13\n",
+         1,
+         {{"loaded_unused_bin", 1}},
+         "bin 'C' is not used but holds a second load of 1, more than 0"},
+        {"an objective one below the bins used",
+         "o 1\nv x1 x2 x6 x7 x8 x9\n",
+         1,
+         {{"wrong_objective", 1}},
+         "the objective is 1 but 2 bins are used"},
+        {"an objective one above the bins used",
+         "o 3\nv x1 x2 x6 x7 x8 x9\n",
+         1,
+         {{"wrong_objective", 1}},
+         "the objective is 3 but 2 bins are used"},
+        {"a placement given twice the same way", "v x1 x2 x6 x7 x8 x9 x8\n", 0,
+         nlohmann::json::object(), ""},
+        {"a placement given both ways counts for nothing else",
+         "v x1 x2 x6 x7 x8 x9 x12 -x12\n",
+         1,
+         {{"given_both_ways", 1}},
+         "variable x12 is given both true and false"},
+        {"an item's only placement given both ways",
+         "v x1 x2 x6 x7 x8 -x8 x9\n",
+         1,
+         {{"given_both_ways", 1}, {"in_no_bin", 1}},
+         "variable x8 is given both true and false"},
+        {"a bin given both ways is not used",
+         "v x1 x2 -x2 x6 x7 x8 x9\n",
+         1,
+         {{"given_both_ways", 1}, {"loaded_unused_bin", 2}},
+         "variable x2 is given both true and false"},
+        {"the last variable, in range", "v x1 x2 x6 x8 x9 x15\n", 0, nlohmann::json::object(), ""},
+        {"one past it",
+         "v x1 x2 x6 x8 x9 x15 x16\n",
+         1,
+         {{"out_of_range", 1}},
+         "standard input: line 1: variable x16 is out of range 1 to 15"},
+        {"an item in two bins",
+         "v x1 x2 x6 x7 x8 x9 x11\n",
+         1,
+         {{"in_several_bins", 1}},
+         "item 's' is in bins 'A' and 'B'"},
+    };
+    const char* const kinds[] = {"out_of_range",    "given_both_ways", "in_no_bin",
+                                 "in_several_bins", "over_capacity",   "loaded_unused_bin",
+                                 "wrong_objective"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_program(decoder, {"--json", path}, c.values);
+        EXPECT_EQ(r.exit_status, c.status) << r.err;
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["outcome"], c.status == 0 ? "valid" : "violations");
+        for (const char* k : kinds)
+            EXPECT_EQ(doc["violation_counts"][k], c.counts.contains(k) ? c.counts[k].get<int>() : 0)
+                << k;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_EQ(first, c.first_line.empty() ? "" : "pack2opb-decode: " + c.first_line);
+    }
+    // At the bound, and one bin above it.
+    nlohmann::json doc =
+        nlohmann::json::parse(run_program(decoder, {"--json", path}, "v x1 x2 x6 x7 x8 x9\n").out);
+    EXPECT_EQ(doc["lower_bound"], 2);
+    EXPECT_EQ(doc["bins_used"], 2);
+    EXPECT_EQ(doc["optimal_by_bound"], true);
+    doc = nlohmann::json::parse(
+        run_program(decoder, {"--json", path}, "v x1 x2 x3 x6 x7 x8 x9\n").out);
+    EXPECT_EQ(doc["bins_used"], 3);
+    EXPECT_EQ(doc["optimal_by_bound"], false);
+    std::remove(path.c_str());
+}
+
 TEST(decode, json_document) {
     run_result r =
         run_program(decoder, {"--json", instance_path}, "s OPTIMUM FOUND\no 2\n" + valid_values);

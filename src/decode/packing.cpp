@@ -8,16 +8,18 @@
 
 namespace {
 
-void check_load(report& rep, const std::string& bin, const char* resource, __int128 load, bool used,
-                std::int64_t capacity) {
-    if (used && load > capacity) {
+// One resource's load of a bin: over the capacity of a used bin, or above 0
+// in a bin that is not used, as check_loads decided.
+void report_load(report& rep, const std::string& bin, const char* resource, __int128 load,
+                 std::int64_t capacity, bool over, bool loaded_unused) {
+    if (over) {
         count_violation(rep, violation_kind::over_capacity);
         if (to_be_listed(rep, violation_kind::over_capacity))
             report_line(rep, "bin " + bin + " holds a " + resource + " load of " +
                                  int128_decimal(load) + ", more than its capacity " +
                                  std::to_string(capacity));
     }
-    if (!used && load > 0) {
+    if (loaded_unused) {
         count_violation(rep, violation_kind::loaded_unused_bin);
         if (to_be_listed(rep, violation_kind::loaded_unused_bin))
             report_line(rep, "bin " + bin + " is not used but holds a " + resource + " load of " +
@@ -25,17 +27,20 @@ void check_load(report& rep, const std::string& bin, const char* resource, __int
     }
 }
 
+// Each bin's loads against what it may hold: its capacities when it is used,
+// 0 when it is not. The bin's name is only made for a bin that fails.
 void check_loads(const instance& inst, const instance_names& names, const packing& p, report& rep) {
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         const bin_record capacity = bin_at(inst, i);
         const bool used = p.used[i - 1];
         const __int128 load1 = p.load1[i - 1], load2 = p.load2[i - 1];
-        if (used ? load1 <= capacity.capacity1 && load2 <= capacity.capacity2
-                 : load1 <= 0 && load2 <= 0)
-            continue;
+        const bool over1 = used && load1 > capacity.capacity1;
+        const bool over2 = used && load2 > capacity.capacity2;
+        const bool loaded1 = !used && load1 > 0, loaded2 = !used && load2 > 0;
+        if (!over1 && !over2 && !loaded1 && !loaded2) continue;
         const std::string name = quoted_name(names.bins[i - 1]);
-        check_load(rep, name, "first", load1, used, capacity.capacity1);
-        check_load(rep, name, "second", load2, used, capacity.capacity2);
+        report_load(rep, name, "first", load1, capacity.capacity1, over1, loaded1);
+        report_load(rep, name, "second", load2, capacity.capacity2, over2, loaded2);
     }
     report_unlisted(rep, violation_kind::over_capacity);
     report_unlisted(rep, violation_kind::loaded_unused_bin);
