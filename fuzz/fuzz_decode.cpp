@@ -38,14 +38,17 @@ bool read_in_chunks(const std::uint8_t* data, std::size_t size, std::int64_t var
     return read;
 }
 
-// The same reading: outcome, error, and everything the answer says.
+// The same reading: outcome, error (a cut among them), and everything the
+// answer says, down to where its solutions and its cut lie.
 bool same_answer(bool read_a, const std::string& error_a, const solver_answer& a, bool read_b,
                  const std::string& error_b, const solver_answer& b, std::int64_t variables) {
     if (read_a != read_b || error_a != error_b || a.status != b.status ||
         a.objective != b.objective || a.has_values != b.has_values ||
         a.range_fault_count != b.range_fault_count ||
         a.highest_out_of_range != b.highest_out_of_range || a.skipped_lines != b.skipped_lines ||
-        a.first_skipped_text != b.first_skipped_text || a.cut_line != b.cut_line)
+        a.first_skipped_text != b.first_skipped_text || a.cut_line != b.cut_line ||
+        a.solutions != b.solutions || a.values_line != b.values_line ||
+        a.status_line != b.status_line || a.beyond_64_bits != b.beyond_64_bits)
         return false;
     const std::int64_t listed = std::min<std::int64_t>(a.range_fault_count, listed_range_faults);
     for (std::int64_t k = 0; k < listed; ++k)
@@ -101,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!same_answer(read, error, answer, chunked_read, chunked_error, chunked, variables))
             __builtin_trap();
     }
+    // An answer that ends inside a "v" line without a line feed, leaving
+    // variables without a value, is never read as whole.
+    if (read && answer.cut_line != 0 && given_count(answer.values) < variables) __builtin_trap();
     if (!read) return 0;
     packing result;
     report silent;

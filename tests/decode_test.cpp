@@ -334,6 +334,31 @@ TEST(decode, every_check_on_both_sides_of_its_limit) {
     std::remove(path.c_str());
 }
 
+TEST(decode, ten_violations_of_a_kind_listed_then_counted) {
+    // K items of (1, 1) and one bin of (100, 100), the answer placing none:
+    // 10 are listed, and the rest said in one line, which 10 do not need.
+    for (int k : {10, 11, 25}) {
+        SCOPED_TRACE(std::to_string(k) + " items in no bin");
+        const std::string path = temp_path("listed.in");
+        std::string text = "1\nb 100 100\n" + std::to_string(k) + "\n";
+        for (int j = 1; j <= k; ++j) text += "i" + std::to_string(j) + " 1 1\n";
+        write_file(path, text);
+        // The last variable named false, so that no other instance is suspected.
+        run_result r =
+            run_program(decoder, {"--json", path}, "v x1 -x" + std::to_string(k + 1) + "\n");
+        EXPECT_EQ(r.exit_status, 1);
+        std::string expected;
+        for (int j = 1; j <= 10; ++j)
+            expected += "item 'i" + std::to_string(j) + "' is in no bin\n";
+        if (k > 10) expected += "... and " + std::to_string(k - 10) + " more items in no bin\n";
+        EXPECT_EQ(r.err, prefixed(expected));
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["violation_counts"]["in_no_bin"], k);
+        EXPECT_EQ(doc["violations"].size(), k > 10 ? 11u : 10u);
+        std::remove(path.c_str());
+    }
+}
+
 TEST(decode, json_document) {
     run_result r =
         run_program(decoder, {"--json", instance_path}, "s OPTIMUM FOUND\no 2\n" + valid_values);
