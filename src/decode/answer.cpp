@@ -607,7 +607,7 @@ bool read_lines(reader& r) {
     solver_answer& answer = r.answer;
     bool no_solution = false;    // the status is UNSATISFIABLE
     bool values_last = false;    // the last line read is a "v" line
-    bool solution_ended = false; // an "o" line came after values
+    bool solution_starts = true; // the next "v" line starts a solution
     for (;;) {
         // r.line is where the last line read starts, which the in-place
         // reading moves on to the "v" lines it reads on: when the source is
@@ -659,11 +659,11 @@ bool read_lines(reader& r) {
         } else if (kind == 'o') {
             if (alone) return fail(r, "expected an objective value after 'o', found ''");
             if (!read_objective(r)) return false;
-            solution_ended = answer.has_values;
+            solution_starts = true;
         } else {
             values_last = true;
-            if (!answer.has_values || solution_ended) start_solution(r);
-            solution_ended = false;
+            if (solution_starts) start_solution(r);
+            solution_starts = false;
             if (no_solution) {
                 answer.has_values = true;
                 return fail_values_with_no_solution(r);
