@@ -423,9 +423,11 @@ window_end read_literal_window(in_place& run) {
             return pass_line_feed(run, base + feed) ? window_end::next_line
                                                     : window_end::line_ended;
         const int stop = first_set_from(separators, start);
-        run.pos = base + start;
-        if (stop >= scan_window) return window_end::moved_on;
         const unsigned char* literal = base + start;
+        if (stop >= scan_window) {
+            run.pos = literal;
+            return window_end::moved_on;
+        }
         const bool negative = *literal == '-';
         const int digits = stop - start - 1 - negative;
         const next_variable& next = run.next;
@@ -434,8 +436,10 @@ window_end read_literal_window(in_place& run) {
                               literal[negative] == 'x' &&
                               ((load_le64(literal + negative + 1) ^ next.digits) & next.mask) == 0;
         if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
-                          !parse_digits_16(literal + negative + 1, digits, variable)))
+                          !parse_digits_16(literal + negative + 1, digits, variable))) {
+            run.pos = literal;
             return window_end::undecided;
+        }
         give_in_place(run, variable, negative);
         at = stop;
     }

@@ -45,11 +45,13 @@ void open_sink(byte_sink& s, int fd) {
 }
 
 void open_sink(byte_sink& s, std::string* text) {
-    open_sink(s, -1);
+    s.fd = -1;
     s.text = text;
-    s.storage.resize(pipe_buffer_size); // text in memory needs no large writes
+    s.storage.assign(pipe_buffer_size, 0); // text in memory needs no large writes
     s.buffer = s.storage.data();
     s.size = s.storage.size();
+    s.used = 0;
+    s.error = 0;
 }
 
 void lend_half(byte_sink& s, byte_sink& to) {
