@@ -178,7 +178,13 @@ TEST(referee, agrees_with_a_plain_checker_on_random_answers) {
     std::mt19937_64 random(34);
     const std::string path = temp_path("referee.in");
     int valid = 0, violations = 0;
-    for (int round = 0; round < 1200; ++round) {
+    // Fewer under the sanitizers, whose decoder runs some ten times slower.
+#ifdef PACK2OPB_SANITIZED
+    const int rounds = 240;
+#else
+    const int rounds = 1200;
+#endif
+    for (int round = 0; round < rounds; ++round) {
         plain_instance inst;
         const int n = 1 + static_cast<int>(random() % 4), m = static_cast<int>(random() % 6);
         for (int j = 0; j < m; ++j) {
@@ -239,8 +245,8 @@ TEST(referee, agrees_with_a_plain_checker_on_random_answers) {
         EXPECT_EQ(doc["optimal_by_bound"], doc["lower_bound"] == expected.bins_used);
     }
     // Both verdicts came up often enough to mean something.
-    EXPECT_GT(valid, 100);
-    EXPECT_GT(violations, 100);
+    EXPECT_GT(valid, rounds / 10);
+    EXPECT_GT(violations, rounds / 10);
     std::remove(path.c_str());
 }
 
