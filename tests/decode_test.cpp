@@ -67,13 +67,15 @@ TEST(decode, checks_answers_against_the_instance) {
          "",
          "bin 'bin2' is not used but holds a first load of 1, more than 0\n"
          "bin 'bin2' is not used but holds a second load of 9, more than 0\n"},
-        {"an index out of range", "o 2\nv x1 x2 x4 x5 x10 x15\nv -x16 x0\n", 1, "",
-         "standard input: line 3: variable x16 is out of range 1 to 15\n"
-         "standard input: line 3: variable x0 is out of range 1 to 15\n" +
-             another_instance("up to x16")},
+        {"an index above the range: another instance's answer, said first and alone",
+         "o 2\nv x1 x2 x4 x5 x10 x15\nv -x16 x0\n", 4, "",
+         another_instance("up to x16") +
+             "standard input: 2 literals are out of range 1 to 15, the first on line 3: x16\n"},
+        {"an index below the range is a violation", "s SATISFIABLE\nv x1 x2 x4 x5 x10 x15 x0\n", 1,
+         "", "standard input: line 2: variable x0 is out of range 1 to 15\n"},
         {"every violation, in order: range, both ways, items, loads, objective",
-         "o 1\nv x1 x4 x5 x6 x7 -x7 x8 x10 x99\n", 1, "",
-         "standard input: line 2: variable x99 is out of range 1 to 15\n"
+         "s SATISFIABLE\no 1\nv x1 x4 x5 x6 x7 -x7 x8 x10 x0\n", 1, "",
+         "standard input: line 3: variable x0 is out of range 1 to 15\n"
          "variable x7 is given both true and false\n"
          "item 'item1' is in bins 'bin1' and 'bin2'\n"
          "item 'item3' is in bins 'bin1' and 'bin2'\n"
@@ -81,19 +83,42 @@ TEST(decode, checks_answers_against_the_instance) {
          "bin 'bin1' holds a second load of 23, more than its capacity 20\n"
          "bin 'bin2' is not used but holds a first load of 5, more than 0\n"
          "bin 'bin2' is not used but holds a second load of 17, more than 0\n" +
-             another_instance("up to x99")},
+             another_instance("up to x10")},
         {"only x0, below the range: no claim that nothing is named", "v x0\n", 1, "",
          "standard input: line 1: variable x0 is out of range 1 to 15\n"
          "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
          "item 'zero' is in no bin\n"},
-        {"a v line that names nothing", "v\n", 1, "",
+        {"a v line that names nothing", "s SATISFIABLE\nv\n", 1, "",
          "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
          "item 'zero' is in no bin\n" +
              another_instance_named("names no variable")},
-        {"values for a smaller instance", "v x1 -x2 x3\n", 1, "",
+        {"values for a smaller instance", "s SATISFIABLE\nv x1 -x2 x3\n", 1, "",
          "item 'item1' is in no bin\nitem 'item2' is in no bin\nitem 'item3' is in no bin\n"
          "item 'zero' is in no bin\n" +
              another_instance("up to x3")},
+        {"the same without a status line: cut short at a line's end", "v x1 -x2 x3\n", 4, "",
+         "standard input: the answer has no status line and gives values only up to x3 of the "
+         "model's 15, leaving items in no bin: it may have been cut short\n"},
+        {"nothing at all without a status line: cut short", "v\n", 4, "",
+         "standard input: the answer has no status line and gives no variable a value, leaving "
+         "items in no bin: it may have been cut short\n"},
+        {"true literals only without a status line, every item placed", "v x1 x2 x4 x5 x10 x15\n",
+         0, valid_packing + no_status_note, ""},
+        {"an empty answer: no solver output", "", 4, "",
+         "standard input: the answer holds no solver output: no line of kind s, o or v\n"},
+        {"comments alone: no solver output", "c clasp version 3.3.5\nc\n", 4, "",
+         "standard input: the answer holds no solver output: no line of kind s, o or v\n"},
+        {"a shell's message: no solver output", "bash: clasp: command not found\n", 4, "",
+         "standard input: skipped 1 line of no known kind, on line 1: 'bash: clasp: command not "
+         "found'\nstandard input: the answer holds no solver output, no line of kind s, o or v: "
+         "its line 1 is 'bash: clasp: command not found'\n"},
+        {"the model given as the answer", "* #variable= 15 #constraint= 16\nmin: +1 x1 ;\n", 4, "",
+         "standard input: skipped 2 lines of no known kind, the first on line 1: '* #variable= "
+         "15 #constraint= 16'\nstandard input: the answer is a model, not a solver's answer: its "
+         "line 1 is '* #variable= 15 #constraint= 16'\n"},
+        {"an objective alone: the solver's, first fit answers", "o 2\n", 3,
+         first_fit_packing + answered_note,
+         "the solver found no packing; first fit finds one with 2 bins\n"},
         {"every solution listed: the last one read",
          "c Answer: 1\nv x1 x2 x3 x4 x8 x11 x15\no 3\nc Answer: 2\n" + valid_values +
              "o 2\ns OPTIMUM FOUND\n",
@@ -114,7 +139,13 @@ TEST(decode, checks_answers_against_the_instance) {
          ""},
         {"UNKNOWN: first fit answers", "s UNKNOWN\n", 3, first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
-        {"no v line: first fit answers", "s OPTIMUM FOUND\no 2\n", 3,
+        {"an optimum claimed without values", "s OPTIMUM FOUND\no 2\n", 4, "",
+         "standard input: line 1: 's OPTIMUM FOUND' claims a solution, but no 'v' line gives its "
+         "values: were they turned off?\n"},
+        {"a solution claimed without values", "c\ns SATISFIABLE\n", 4, "",
+         "standard input: line 2: 's SATISFIABLE' claims a solution, but no 'v' line gives its "
+         "values: were they turned off?\n"},
+        {"no solution claimed, no values: first fit answers", "s UNKNOWN\no 2\n", 3,
          first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
         {"the same status twice", "s OPTIMUM FOUND\ns OPTIMUM FOUND\n" + valid_values, 0,
@@ -127,7 +158,7 @@ TEST(decode, checks_answers_against_the_instance) {
          "s UNSATISFIABLE\nc\ns OPTIMUM FOUND\n" + valid_values, 4, "",
          "standard input: line 3: status 's OPTIMUM FOUND' differs from 's UNSATISFIABLE' on "
          "line 1\n"},
-        {"a line of no known kind is skipped", "s OPTIMUM FOUND\nsolution: x1\n", 3,
+        {"a line of no known kind is skipped", "s UNKNOWN\nsolution: x1\n", 3,
          first_fit_packing + answered_note,
          "standard input: skipped 1 line of no known kind, on line 2: 'solution: x1'\n"
          "the solver found no packing; first fit finds one with 2 bins\n"},
@@ -212,7 +243,7 @@ TEST(decode, help_version_and_operands) {
         EXPECT_EQ(help.exit_status, 0);
         EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0),
                   0u);
-        EXPECT_NE(help.out.find("  4  the answer is malformed, or cut short"), std::string::npos);
+        EXPECT_NE(help.out.find("  4  the answer is malformed, cut short"), std::string::npos);
         EXPECT_EQ(help.err, "");
     }
     run_result version = run_program(decoder, {"--version"}, "");
@@ -295,11 +326,17 @@ TEST(decode, every_check_on_both_sides_of_its_limit) {
          {{"given_both_ways", 1}, {"loaded_unused_bin", 2}},
          "variable x2 is given both true and false"},
         {"the last variable, in range", "v x1 x2 x6 x8 x9 x15\n", 0, nlohmann::json::object(), ""},
-        {"one past it",
+        {"one past it: another instance's answer",
          "v x1 x2 x6 x8 x9 x15 x16\n",
+         4,
+         {{"out_of_range", 1}},
+         "the answer names variables up to x16 but the model of " + path +
+             " has 15 (3 bins, 4 items): is it the answer for another instance?"},
+        {"x0, one below the range",
+         "v x1 x2 x6 x8 x9 x15 x0\n",
          1,
          {{"out_of_range", 1}},
-         "standard input: line 1: variable x16 is out of range 1 to 15"},
+         "standard input: line 2: variable x0 is out of range 1 to 15"},
         {"an item in two bins",
          "v x1 x2 x6 x7 x8 x9 x11\n",
          1,
@@ -311,10 +348,12 @@ TEST(decode, every_check_on_both_sides_of_its_limit) {
                                  "wrong_objective"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run_result r = run_program(decoder, {"--json", path}, c.values);
+        run_result r = run_program(decoder, {"--json", path}, "s SATISFIABLE\n" + c.values);
         EXPECT_EQ(r.exit_status, c.status) << r.err;
         const nlohmann::json doc = nlohmann::json::parse(r.out);
-        EXPECT_EQ(doc["outcome"], c.status == 0 ? "valid" : "violations");
+        EXPECT_EQ(doc["outcome"], c.status == 0   ? "valid"
+                                  : c.status == 1 ? "violations"
+                                                  : "malformed");
         for (const char* k : kinds)
             EXPECT_EQ(doc["violation_counts"][k], c.counts.contains(k) ? c.counts[k].get<int>() : 0)
                 << k;
@@ -529,8 +568,8 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
          "the solver found no packing"},
         {"UNKNOWN, and first fit finds none", "1 a 5 5\n1 i 6 1\n", "s UNKNOWN\n", 3,
          "item 'i' (6, 1) fits in no bin\nthe solver reported no solution (s UNKNOWN)\n", nullptr},
-        {"no v line, and first fit finds none", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n",
-         "s SATISFIABLE\no 1\n", 3, "the answer holds no solution (no 'v' line)\n", nullptr},
+        {"an objective but no v line, and first fit finds none", "1 a 3 3\n3 i 3 3 j -1 -1 k 1 1\n",
+         "o 1\n", 3, "the answer holds no solution (no 'v' line)\n", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

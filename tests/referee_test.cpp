@@ -30,6 +30,7 @@ struct plain_instance {
 
 // What the second checker finds in an answer.
 struct verdict {
+    bool malformed = false; // the harness's fault: another instance's, or cut short
     std::map<std::string, std::int64_t> counts;
     std::int64_t bins_used = 0;
     std::vector<std::vector<std::string>> contents; // per used or holding bin, its items
@@ -39,7 +40,11 @@ struct verdict {
 // Checks the last solution of an answer of "s", "o" and "v" lines: a
 // variable's value is what the literals of that solution give it, a
 // variable given both ways counts for nothing else, and the objective is
-// the last "o" line's.
+// the last "o" line's. A literal above the model's variables makes it
+// another instance's answer, and values that stop before the last variable
+// and leave items in no bin, with no status line and no literal out of
+// range, an answer cut short: both are malformed, and only literals out of
+// range are then counted.
 verdict check(const plain_instance& inst, const std::string& answer) {
     const std::int64_t n = static_cast<std::int64_t>(inst.cap1.size());
     const std::int64_t m = static_cast<std::int64_t>(inst.dem1.size());
@@ -47,14 +52,17 @@ verdict check(const plain_instance& inst, const std::string& answer) {
     std::vector<int> value(static_cast<std::size_t>(variables + 1), 0); // bit 1 true, bit 2 false
     std::int64_t range_faults = 0;
     bool has_objective = false, after_objective = false, any_values = false;
-    std::int64_t objective = 0;
+    std::int64_t objective = 0, highest = 0;
+    bool status = false, above = false;
     std::istringstream lines(answer);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string kind;
         if (!(words >> kind)) continue;
-        if (kind == "o") {
+        if (kind == "s") {
+            status = true;
+        } else if (kind == "o") {
             words >> objective;
             has_objective = true;
             after_objective = any_values;
@@ -62,6 +70,7 @@ verdict check(const plain_instance& inst, const std::string& answer) {
             if (after_objective) { // a new solution: the earlier one is dropped
                 std::fill(value.begin(), value.end(), 0);
                 range_faults = 0;
+                above = false;
                 after_objective = false;
             }
             any_values = true;
@@ -69,15 +78,19 @@ verdict check(const plain_instance& inst, const std::string& answer) {
             while (words >> literal) {
                 const bool negative = literal[0] == '-';
                 const std::int64_t v = std::stoll(literal.substr(negative ? 2 : 1));
-                if (v < 1 || v > variables)
+                if (v < 1 || v > variables) {
                     ++range_faults;
-                else
+                    above = above || v > variables;
+                } else {
                     value[static_cast<std::size_t>(v)] |= negative ? 2 : 1;
+                }
             }
         }
     }
     verdict out;
     out.counts["out_of_range"] = range_faults;
+    for (std::int64_t v = 1; v <= variables; ++v)
+        if (value[static_cast<std::size_t>(v)] != 0) highest = v;
     std::int64_t both = 0;
     for (std::int64_t v = 1; v <= variables; ++v) both += value[static_cast<std::size_t>(v)] == 3;
     out.counts["given_both_ways"] = both;
@@ -116,6 +129,12 @@ verdict check(const plain_instance& inst, const std::string& answer) {
     out.counts["over_capacity"] = over;
     out.counts["loaded_unused_bin"] = loaded;
     out.counts["wrong_objective"] = has_objective && objective != out.bins_used;
+    const bool cut = !status && range_faults == 0 && highest < variables && no_bin > 0;
+    if (above || cut) {
+        out.malformed = true;
+        for (auto& kind : out.counts)
+            if (kind.first != "out_of_range") kind.second = 0;
+    }
     return out;
 }
 
@@ -221,12 +240,13 @@ TEST(referee, agrees_with_a_plain_checker_on_random_answers) {
         for (const auto& kind : expected.counts) total += kind.second;
 
         const run_result r = run_program(decoder, {"--json", path}, answer);
-        ASSERT_EQ(r.exit_status, total == 0 ? 0 : 1) << r.err;
+        const int status = expected.malformed ? 4 : total == 0 ? 0 : 1;
+        ASSERT_EQ(r.exit_status, status) << r.err;
         const nlohmann::json doc = nlohmann::json::parse(r.out);
-        EXPECT_EQ(doc["outcome"], total == 0 ? "valid" : "violations");
+        EXPECT_EQ(doc["outcome"], status == 0 ? "valid" : status == 1 ? "violations" : "malformed");
         for (const auto& kind : expected.counts)
             EXPECT_EQ(doc["violation_counts"][kind.first], kind.second) << kind.first;
-        if (total != 0) {
+        if (status != 0) {
             ++violations;
             EXPECT_TRUE(doc["bins"].is_null());
             continue;

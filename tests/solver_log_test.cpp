@@ -54,11 +54,13 @@ TEST(solver_logs, merged_messages_are_skipped_and_noted_once) {
          0, valid_packing,
          "pack2opb-decode: standard input: skipped 2 lines of no known kind, the first on line 3: "
          "'*** Warn : (clasp): low memory'\n"},
-        {"a shell's message about a missing answer", "cat: answer.txt: No such file or directory\n",
-         3, first_fit_packing + answered_note,
+        {"a shell's message about a missing answer: no solver output",
+         "cat: answer.txt: No such file or directory\n", 4,
+         "the lower bound is 2 (the capacity bound)\n",
          "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'cat: "
          "answer.txt: No such file or directo...'\n"
-         "pack2opb-decode: the solver found no packing; first fit finds one with 2 bins\n"},
+         "pack2opb-decode: standard input: the answer holds no solver output, no line of kind s, "
+         "o or v: its line 1 is 'cat: answer.txt: No such file or directo...'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,33 +198,44 @@ TEST(solver_logs, another_instances_answer_is_named_as_such) {
         std::string hint;
         const char* counted; // the kind every literal or item falls in
         int count;
+        int status; // 4 for names above the model's: the hint then comes first
+        const char* outcome;
     } cases[] = {
         {"the large instance's answer against the fixture", instance_path, answer_file,
          "the answer names variables up to x40040 but the model of " + instance_path +
              " has 15 (3 bins, 4 items): is it the answer for another instance?",
-         "out_of_range", 40040 - 15},
+         "out_of_range", 40040 - 15, 4, "malformed"},
         {"the fixture's answer against the large instance", large, small_answer_file,
          "the answer names variables up to x15 but the model of " + large +
              " has 40040 (40 bins, 1000 items): is it the answer for another instance?",
-         "in_no_bin", 1000},
+         "in_no_bin", 1000, 1, "violations"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string command =
             "TMPDIR=" + tmp + " " + decoder + " " + c.instance + " " + c.answer;
         std::string err = run_shell(command + " 2>&1 >/dev/null", &status);
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, c.status);
         const std::vector<std::string> lines = lines_of(err);
         EXPECT_LE(lines.size(), 80u) << err.substr(0, 2000);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "pack2opb-decode: " + c.hint);
-        EXPECT_NE(err.find(" more "), std::string::npos);
+        if (c.status == 4) {
+            // The cause first and alone, then how many literals it takes.
+            ASSERT_EQ(lines.size(), 2u) << err;
+            EXPECT_EQ(lines[0], "pack2opb-decode: " + c.hint);
+            EXPECT_EQ(lines[1], "pack2opb-decode: " + c.answer +
+                                    ": 40025 literals are out of "
+                                    "range 1 to 15, the first on line 2: x16");
+        } else {
+            EXPECT_EQ(lines.back(), "pack2opb-decode: " + c.hint);
+            EXPECT_NE(err.find(" more "), std::string::npos);
+        }
         EXPECT_TRUE(files_in(tmp).empty());
 
         const std::string out = run_shell(command + " --json 2>/dev/null", &status);
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, c.status);
         const nlohmann::json doc = nlohmann::json::parse(out);
-        EXPECT_EQ(doc["outcome"], "violations");
+        EXPECT_EQ(doc["outcome"], c.outcome);
         EXPECT_EQ(doc["hint"], c.hint);
         EXPECT_EQ(doc["violation_counts"][c.counted], c.count);
         EXPECT_LE(doc["violations"].size(), 80u);

@@ -274,9 +274,11 @@ def main():
         (tight, "s UNKNOWN\n", 3, "no packing: the solver gave no values (s UNKNOWN)"),
         (tight, "s UNSATISFIABLE\n", 3,
          "no packing: the solver reported no solution (s UNSATISFIABLE)"),
-        (tight, "", 3, "no packing: the answer holds no values"),
-        (fixture, "v x1 x2 x4 x5 x10 x15 x99\n", 1,
+        (tight, "o 1\n", 3, "no packing: the answer holds no values"),
+        (tight, "", 4, "no packing: the answer is malformed"),
+        (fixture, "v x1 x2 x4 x5 x10 x15 x0\n", 1,
          "no packing: the solver's values violate the instance"),
+        (fixture, "v x1 x2 x4 x5 x10 x15 x99\n", 4, "no packing: the answer is malformed"),
     ]
     for instance, answer, status, heading in notices:
         check_notice(decoder, instance, answer, status, heading, heading)

@@ -8,7 +8,8 @@
 // answer violates the instance, or claims no solution where first fit found
 // one; 2 usage errors, unreadable files, a malformed instance, a failed
 // write (to standard output or standard error), no memory; 3 the solver
-// reported no solution; 4 the answer is malformed or cut short.
+// reported no solution; 4 the answer is malformed, cut short, no solver's
+// output, another instance's, or claims a solution without its values.
 
 #include <algorithm>
 #include <cerrno>
@@ -59,8 +60,9 @@ const char help[] =
     "  2  usage error, unreadable file, malformed instance, write error or out of\n"
     "     memory\n"
     "  3  the solver reported no solution, or gave no values\n"
-    "  4  the answer is malformed, or cut short: the harness's fault, not the\n"
-    "     solver's\n"
+    "  4  the answer is malformed, cut short, no solver's output, another\n"
+    "     instance's, or a claim of a solution without its values: the harness's\n"
+    "     fault, not the solver's\n"
     "\n"
     "See pack2opb-decode(1) for the checks, the bound and the JSON document.\n";
 
@@ -254,6 +256,45 @@ std::string another_instance_hint(const instance& inst, const std::string& insta
            "): is it the answer for another instance?";
 }
 
+// Whether the answer shows the harness's fault rather than the solver's, for
+// an answer whose form reads: one that holds no solver output at all
+// (nothing of kind "s", "v" or "o": empty, a shell's message, the model
+// itself); one whose status claims a solution that no "v" line gives (its
+// values turned off); one with no status line whose values stop before the
+// model's last variable and leave items in no bin (cut short at a line's
+// end). The message, or "" for none.
+std::string harness_fault(const instance& inst, const instance_names& names,
+                          const solver_answer& answer) {
+    const bool claims = answer.status == "OPTIMUM FOUND" || answer.status == "SATISFIABLE";
+    if (claims && !answer.has_values)
+        return "line " + std::to_string(answer.status_line) + ": 's " + answer.status +
+               "' claims a solution, but no 'v' line gives its values: were they turned off?";
+    if (answer.status_line == 0 && !answer.has_values && !answer.has_objective) {
+        if (answer.skipped_lines == 0)
+            return "the answer holds no solver output: no line of kind s, o or v";
+        std::string first = quoted_excerpt(answer.first_skipped_text);
+        if (answer.first_skipped_cut) first.insert(first.size() - 1, "...");
+        if (answer.first_skipped_line == 1 &&
+            answer.first_skipped_text.rfind("* #variable=", 0) == 0)
+            return "the answer is a model, not a solver's answer: its line 1 is " + first;
+        return "the answer holds no solver output, no line of kind s, o or v: its line " +
+               std::to_string(answer.first_skipped_line) + " is " + first;
+    }
+    if (answer.status_line != 0 || !answer.has_values || answer.range_fault_count > 0) return "";
+    const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
+    packing p;
+    report silent;
+    std::int64_t highest_given = 0;
+    decode_packing(inst, names, answer, "", p, silent, highest_given);
+    if (highest_given >= variables || count_of(silent, violation_kind::in_no_bin) == 0) return "";
+    const std::string given = highest_given == 0
+                                  ? "gives no variable a value"
+                                  : "gives values only up to x" + std::to_string(highest_given) +
+                                        " of the model's " + std::to_string(variables);
+    return "the answer has no status line and " + given +
+           ", leaving items in no bin: it may have been cut short";
+}
+
 // The text after the last item, which the instance reader leaves unread:
 // its line and its first bytes, up to the line's end or what a message
 // shows, with "..." after them when the line goes on.
@@ -372,14 +413,33 @@ int decode(streams& io, const options& opt) {
     packing p;
     ending end{exit_status::valid, "valid", false, false, ""};
     std::string malformed, hint;
-    if (!read) {
-        malformed = answer_name + ": " + error;
+    const std::string fault = read ? harness_fault(inst, names, answer) : error;
+    if (!fault.empty()) {
+        malformed = answer_name + ": " + fault;
         say(io, malformed);
         end = {exit_status::malformed_answer, "malformed", false, false, ""};
     } else if (answer.status == "UNSATISFIABLE") {
         end = claim_of_no_solution(inst, names, bound, p, rep);
     } else if (!answer.has_values) {
         end = nothing_found(inst, names, answer, bound, p, rep);
+    } else if (answer.highest_out_of_range > 0 || answer.beyond_64_bits) {
+        // Another instance's answer: its cause first and alone, then how
+        // many literals are out of range, instead of the violations.
+        report unlisted;
+        std::int64_t highest_given = 0;
+        decode_packing(inst, names, answer, answer_name, p, unlisted, highest_given);
+        hint =
+            another_instance_hint(inst, instance_name, variables, answer, unlisted, highest_given);
+        malformed = hint;
+        say(io, hint);
+        count_violation(rep, violation_kind::out_of_range, answer.range_fault_count);
+        const range_fault& first = answer.range_faults[0];
+        report_note(rep, answer_name + ": " + std::to_string(answer.range_fault_count) +
+                             (answer.range_fault_count == 1 ? " literal is" : " literals are") +
+                             " out of range 1 to " + std::to_string(variables) +
+                             ", the first on line " + std::to_string(first.line) + ": x" +
+                             first.variable);
+        end = {exit_status::malformed_answer, "malformed", false, false, ""};
     } else {
         std::int64_t highest_given = 0;
         const bool passes =
@@ -427,7 +487,7 @@ int decode(streams& io, const options& opt) {
                       packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note),
                       lines);
         } else {
-            std::vector<std::string> heading = {no_packing_heading(answer, read),
+            std::vector<std::string> heading = {no_packing_heading(answer, malformed.empty()),
                                                 bound_summary(bound)};
             if (!malformed.empty()) heading.push_back(malformed);
             if (!hint.empty()) heading.push_back(hint);
