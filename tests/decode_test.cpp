@@ -398,11 +398,50 @@ TEST(decode, ten_violations_of_a_kind_listed_then_counted) {
     }
 }
 
+TEST(decode, the_harness_faults_are_malformed_in_the_document_too) {
+    const std::string answer = temp_path("harness.answer");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message; // on standard error and in "malformed"
+    } cases[] = {
+        {"empty", "", "the answer holds no solver output: no line of kind s, o or v"},
+        {"the model", "* #variable= 15 #constraint= 16\n",
+         "the answer is a model, not a solver's answer: its line 1 is '* #variable= 15 "
+         "#constraint= 16'"},
+        {"values turned off", "s OPTIMUM FOUND\n",
+         "line 1: 's OPTIMUM FOUND' claims a solution, but no 'v' line gives its values: were "
+         "they turned off?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(answer, c.text);
+        run_result r = run_program(decoder, {"--json", instance_path, answer}, "");
+        EXPECT_EQ(r.exit_status, 4);
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["outcome"], "malformed");
+        EXPECT_EQ(doc["answer"], answer);
+        EXPECT_EQ(doc["malformed"], answer + ": " + c.message);
+        EXPECT_NE(r.err.find("pack2opb-decode: " + answer + ": " + c.message + "\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    // A readable answer that is the solver's own has no message.
+    write_file(answer, "s UNKNOWN\n");
+    const nlohmann::json doc =
+        nlohmann::json::parse(run_program(decoder, {"--json", instance_path, answer}, "").out);
+    EXPECT_EQ(doc["outcome"], "no_solution");
+    EXPECT_TRUE(doc["malformed"].is_null());
+    std::remove(answer.c_str());
+}
+
 TEST(decode, json_document) {
     run_result r =
         run_program(decoder, {"--json", instance_path}, "s OPTIMUM FOUND\no 2\n" + valid_values);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["instance"], instance_path);
+    EXPECT_EQ(doc["answer"], "-");
     EXPECT_EQ(doc["status"], "OPTIMUM FOUND");
     EXPECT_EQ(doc["objective"], 2);
     EXPECT_EQ(doc["bins_used"], 2);
@@ -444,7 +483,10 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
          "2 a 10 10 b 10 10\n3 i 6 5 j 5 6 k 5 5\n", "s UNSATISFIABLE\n", 3,
          "pack2opb-decode: confirmed: any packing needs at least 3 bins (items that cannot share "
          "a bin), more than there are",
-         nullptr, nullptr},
+         3, "incompatible_items"},
+        {"an item that fits in no bin: no bound", "2 a 10 10 b 10 10\n1 i 11 1\n",
+         "s UNSATISFIABLE\n", 3, "pack2opb-decode: confirmed: an item fits in no bin", nullptr,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -135,16 +135,24 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     const solver_answer& a = *s.answer;
     put_string(w, "{\n  \"outcome\": ");
     put_string_or_null(w, s.outcome);
+    put_string(w, ",\n  \"instance\": ");
+    put_json_string(w, *s.instance_path);
+    put_string(w, ",\n  \"answer\": ");
+    put_json_string(w, *s.answer_path);
     put_string(w, ",\n  \"status\": ");
     put_string_or_null(w, a.status_line == 0 ? nullptr : &a.status);
     put_string(w, ",\n  \"objective\": ");
     put_number_or_null(w, a.has_objective, a.objective);
     put_string(w, ",\n  \"bin_count\": ");
     put_number(w, inst.bin_count);
+    // Known also when it exceeds the bins there are, which proves that no
+    // packing exists; not where an item fits in no bin or a resource falls
+    // short, which decide that first.
+    const bool bound_known = s.bound->possible || s.bound->too_few_bins;
     put_string(w, ",\n  \"lower_bound\": ");
-    put_number_or_null(w, s.bound->possible, s.bound->bins);
+    put_number_or_null(w, bound_known, s.bound->bins);
     put_string(w, ",\n  \"bound_by\": ");
-    put_string_or_null(w, s.bound->possible ? bound_kind_name(s.bound->decided_by) : nullptr);
+    put_string_or_null(w, bound_known ? bound_kind_name(s.bound->decided_by) : nullptr);
     put_string(w, ",\n  \"malformed\": ");
     put_string_or_null(w, s.malformed);
     put_string(w, ",\n  \"skipped_lines\": {\"count\": ");

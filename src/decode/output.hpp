@@ -45,7 +45,9 @@ struct instance_tail {
 // What the JSON document says, all of it known before its first byte is
 // written.
 struct json_summary {
-    const char* outcome; // valid, violations, refuted, malformed, no_solution
+    const char* outcome;              // valid, violations, refuted, malformed, no_solution
+    const std::string* instance_path; // the operands as given, "-" for standard input
+    const std::string* answer_path;
     const solver_answer* answer;
     const packing_bound* bound;
     const std::string* malformed;          // the message, or null when the answer is readable

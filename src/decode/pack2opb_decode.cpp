@@ -462,9 +462,11 @@ int decode(streams& io, const options& opt) {
     if (opt.json) {
         if (!end.note.empty()) notes.push_back(end.note);
         json_summary s{end.outcome,
+                       &opt.instance_path,
+                       &opt.answer_path,
                        &answer,
                        &bound,
-                       read ? nullptr : &malformed,
+                       malformed.empty() ? nullptr : &malformed,
                        &lines,
                        &notes,
                        &rep,
