@@ -46,6 +46,14 @@ std::string prefixed(const std::string& lines) {
     return out;
 }
 
+// A valid packing of 3 bins, where first fit needs 2.
+const std::string three_bins = "bin1  4/10   8/20  item1\n"
+                               "bin2  6/10  15/20  item2 item3\n"
+                               "bin3   0/5    0/5  zero\n"
+                               "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n";
+const std::string fewer_by_first_fit =
+    "first fit finds a packing with 2 bins, fewer than the solver's 3\n";
+
 TEST(decode, checks_answers_against_the_instance) {
     const decode_case cases[] = {
         {"valid, with a zero-demand item in an unused bin",
@@ -130,13 +138,17 @@ TEST(decode, checks_answers_against_the_instance) {
         {"UNSATISFIABLE where first fit finds a packing", "c no\ns UNSATISFIABLE\n", 1,
          first_fit_packing + "found by pack2opb-decode; the solver reported no solution\n",
          "the solver reported no solution, but a packing with 2 bins exists\n"},
-        {"a packing above the capacity bound", "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0,
-         "bin1  4/10   8/20  item1\n"
-         "bin2  6/10  15/20  item2 item3\n"
-         "bin3   0/5    0/5  zero\n"
-         "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n" +
-             no_status_note,
+        {"a packing above the capacity bound, and above first fit's",
+         "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0, three_bins + no_status_note + fewer_by_first_fit,
          ""},
+        {"the same claimed a solution", "s SATISFIABLE\no 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0,
+         three_bins + fewer_by_first_fit, ""},
+        {"the same claimed optimal: refuted by first fit",
+         "s OPTIMUM FOUND\no 3\nv x1 x2 x3 x4 x9 x10 x15\n", 1,
+         first_fit_packing +
+             "found by pack2opb-decode; the solver claimed an optimum with more bins\n",
+         "the solver claims its 3 bins are the fewest possible (s OPTIMUM FOUND), but first fit "
+         "finds a packing with 2 bins\n"},
         {"UNKNOWN: first fit answers", "s UNKNOWN\n", 3, first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
         {"an optimum claimed without values", "s OPTIMUM FOUND\no 2\n", 4, "",
@@ -442,6 +454,7 @@ TEST(decode, json_document) {
     nlohmann::json doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["instance"], instance_path);
     EXPECT_EQ(doc["answer"], "-");
+    EXPECT_EQ(doc["first_fit_bins"], 2);
     EXPECT_EQ(doc["status"], "OPTIMUM FOUND");
     EXPECT_EQ(doc["objective"], 2);
     EXPECT_EQ(doc["bins_used"], 2);
@@ -644,10 +657,12 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
         if (c.found) {
             EXPECT_EQ(doc["found_by"], "pack2opb-decode");
             EXPECT_EQ(check_json_packing(doc, c.instance), "");
+            EXPECT_EQ(doc["first_fit_bins"], doc["bins_used"]);
         } else {
             EXPECT_FALSE(doc.contains("found_by"));
             EXPECT_TRUE(doc["bins"].is_null());
             EXPECT_TRUE(doc["bins_used"].is_null());
+            EXPECT_TRUE(doc["first_fit_bins"].is_null());
         }
         std::remove(path.c_str());
     }

@@ -153,6 +153,8 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_number_or_null(w, bound_known, s.bound->bins);
     put_string(w, ",\n  \"bound_by\": ");
     put_string_or_null(w, bound_known ? bound_kind_name(s.bound->decided_by) : nullptr);
+    put_string(w, ",\n  \"first_fit_bins\": ");
+    put_number_or_null(w, s.first_fit_bins >= 0, s.first_fit_bins);
     put_string(w, ",\n  \"malformed\": ");
     put_string_or_null(w, s.malformed);
     put_string(w, ",\n  \"skipped_lines\": {\"count\": ");

@@ -55,9 +55,10 @@ struct json_summary {
     const std::vector<std::string>* notes; // the report's other lines
     const report* rep;
     const instance_tail* tail;
-    const std::string* hint; // another instance's answer?, or null
-    const packing* p;        // the packing printed, or null
-    bool found_here;         // p is first fit's
+    const std::string* hint;     // another instance's answer?, or null
+    const packing* p;            // the packing printed, or null
+    bool found_here;             // p is first fit's
+    std::int64_t first_fit_bins; // the bins of first fit's packing, -1 when it finds none
 };
 
 // Writes the document without taking any memory, so that running out of it

@@ -55,8 +55,9 @@ const char help[] =
     "\n"
     "Exit status:\n"
     "  0  a valid packing was printed\n"
-    "  1  the solver is wrong: the answer violates the instance, or it reports no\n"
-    "     solution where first fit finds one\n"
+    "  1  the solver is wrong: the answer violates the instance, it reports no\n"
+    "     solution where first fit finds one, or it claims an optimum that first fit\n"
+    "     beats\n"
     "  2  usage error, unreadable file, malformed instance, write error or out of\n"
     "     memory\n"
     "  3  the solver reported no solution, or gave no values\n"
@@ -174,6 +175,8 @@ void hold_closed_descriptors() {
 }
 
 const char refuted_note[] = "found by pack2opb-decode; the solver reported no solution";
+const char refuted_optimum_note[] =
+    "found by pack2opb-decode; the solver claimed an optimum with more bins";
 const char answered_note[] = "found by pack2opb-decode; the solver found no packing";
 
 std::string bins_text(std::int64_t k) {
@@ -198,6 +201,7 @@ struct ending {
     bool printed;
     bool found_here; // the packing is first fit's
     std::string note;
+    std::string first_fit_note; // where first fit beats the solver's packing
 };
 
 // "s UNSATISFIABLE": first fit's second opinion.
@@ -206,14 +210,14 @@ ending claim_of_no_solution(const instance& inst, const instance_names& names,
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_line(rep, "the solver reported no solution, but a packing with " +
                              bins_text(p.bins_used) + " exists");
-        return {exit_status::solver_wrong, "refuted", true, true, refuted_note};
+        return {exit_status::solver_wrong, "refuted", true, true, refuted_note, ""};
     }
     report_note(rep, "the solver reported no solution (s UNSATISFIABLE)");
     if (bound.possible)
         report_note(rep, "no packing found by first fit either");
     else
         report_note(rep, "confirmed: " + no_packing_reason(bound));
-    return {exit_status::no_solution, "no_solution", false, false, ""};
+    return {exit_status::no_solution, "no_solution", false, false, "", ""};
 }
 
 // The answer gives no values: first fit answers if it can.
@@ -222,13 +226,13 @@ ending nothing_found(const instance& inst, const instance_names& names, const so
     if (bound.possible && packing_by_first_fit(inst, names, p)) {
         report_note(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
-        return {exit_status::no_solution, "no_solution", true, true, answered_note};
+        return {exit_status::no_solution, "no_solution", true, true, answered_note, ""};
     }
     if (answer.status == "UNKNOWN" || answer.status == "UNSUPPORTED")
         report_note(rep, "the solver reported no solution (s " + answer.status + ")");
     else
         report_note(rep, "the answer holds no solution (no 'v' line)");
-    return {exit_status::no_solution, "no_solution", false, false, ""};
+    return {exit_status::no_solution, "no_solution", false, false, "", ""};
 }
 
 // One line for what the counts suggest when the answer seems made for
@@ -410,14 +414,17 @@ int decode(streams& io, const options& opt) {
                              std::to_string(answer.values_line) + ", is read");
     const packing_bound bound = bins_lower_bound(inst);
     report_unfit(inst, names, bound, rep);
+    // First fit's packing, beside every outcome: the solver's may use more.
+    packing fitted;
+    const bool found_by_first_fit = bound.possible && packing_by_first_fit(inst, names, fitted);
     packing p;
-    ending end{exit_status::valid, "valid", false, false, ""};
+    ending end{exit_status::valid, "valid", false, false, "", ""};
     std::string malformed, hint;
     const std::string fault = read ? harness_fault(inst, names, answer) : error;
     if (!fault.empty()) {
         malformed = answer_name + ": " + fault;
         say(io, malformed);
-        end = {exit_status::malformed_answer, "malformed", false, false, ""};
+        end = {exit_status::malformed_answer, "malformed", false, false, "", ""};
     } else if (answer.status == "UNSATISFIABLE") {
         end = claim_of_no_solution(inst, names, bound, p, rep);
     } else if (!answer.has_values) {
@@ -439,7 +446,7 @@ int decode(streams& io, const options& opt) {
                              " out of range 1 to " + std::to_string(variables) +
                              ", the first on line " + std::to_string(first.line) + ": x" +
                              first.variable);
-        end = {exit_status::malformed_answer, "malformed", false, false, ""};
+        end = {exit_status::malformed_answer, "malformed", false, false, "", ""};
     } else {
         std::int64_t highest_given = 0;
         const bool passes =
@@ -448,19 +455,35 @@ int decode(streams& io, const options& opt) {
         if (!hint.empty()) say(io, hint);
         if (passes) {
             list_contents(inst, p);
-            end = {exit_status::valid, "valid", true, false, ""};
+            end = {exit_status::valid, "valid", true, false, "", ""};
             // Values the solver gave without claiming them a solution.
             if (answer.status_line == 0)
                 end.note = "the answer has no status line: the solver did not claim this packing";
             else if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND")
                 end.note = "the solver did not claim this packing (s " + answer.status + ")";
+            if (found_by_first_fit && fitted.bins_used < p.bins_used) {
+                if (answer.status == "OPTIMUM FOUND") {
+                    report_line(rep, "the solver claims its " + bins_text(p.bins_used) +
+                                         " are the fewest possible (s OPTIMUM FOUND), but first "
+                                         "fit finds a packing with " +
+                                         bins_text(fitted.bins_used));
+                    p = fitted;
+                    end = {exit_status::solver_wrong, "refuted", true, true,
+                           refuted_optimum_note,      ""};
+                } else {
+                    end.first_fit_note = "first fit finds a packing with " +
+                                         bins_text(fitted.bins_used) +
+                                         ", fewer than the solver's " + std::to_string(p.bins_used);
+                }
+            }
         } else {
-            end = {exit_status::solver_wrong, "violations", false, false, ""};
+            end = {exit_status::solver_wrong, "violations", false, false, "", ""};
         }
     }
 
     if (opt.json) {
         if (!end.note.empty()) notes.push_back(end.note);
+        if (!end.first_fit_note.empty()) notes.push_back(end.first_fit_note);
         json_summary s{end.outcome,
                        &opt.instance_path,
                        &opt.answer_path,
@@ -473,7 +496,8 @@ int decode(streams& io, const options& opt) {
                        &tail,
                        hint.empty() ? nullptr : &hint,
                        end.printed ? &p : nullptr,
-                       end.found_here};
+                       end.found_here,
+                       found_by_first_fit ? fitted.bins_used : -1};
         write_json(io.out, inst, names, s);
         return code(end.status);
     }
@@ -486,7 +510,8 @@ int decode(streams& io, const options& opt) {
     if (opt.svg) {
         if (end.printed) {
             write_svg(held, inst, names, p,
-                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note),
+                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note) +
+                          (end.first_fit_note.empty() ? "" : "; " + end.first_fit_note),
                       lines);
         } else {
             std::vector<std::string> heading = {no_packing_heading(answer, malformed.empty()),
@@ -496,7 +521,9 @@ int decode(streams& io, const options& opt) {
             write_svg_notice(held, heading, lines);
         }
     } else if (end.printed) {
-        write_text(held, inst, names, p, bound, end.note);
+        write_text(held, inst, names, p, bound,
+                   end.note + (end.note.empty() || end.first_fit_note.empty() ? "" : "\n") +
+                       end.first_fit_note);
     } else {
         put_string(held, bound_summary(bound) + "\n");
     }
