@@ -204,10 +204,18 @@ struct ending {
     std::string first_fit_note; // where first fit beats the solver's packing
 };
 
+// First fit's packing, found once for every outcome: whether it found one,
+// and the packing.
+struct first_fit_result {
+    bool found;
+    packing p;
+};
+
 // "s UNSATISFIABLE": first fit's second opinion.
-ending claim_of_no_solution(const instance& inst, const instance_names& names,
-                            const packing_bound& bound, packing& p, report& rep) {
-    if (bound.possible && packing_by_first_fit(inst, names, p)) {
+ending claim_of_no_solution(const packing_bound& bound, const first_fit_result& fitted, packing& p,
+                            report& rep) {
+    if (fitted.found) {
+        p = fitted.p;
         report_line(rep, "the solver reported no solution, but a packing with " +
                              bins_text(p.bins_used) + " exists");
         return {exit_status::solver_wrong, "refuted", true, true, refuted_note, ""};
@@ -221,9 +229,10 @@ ending claim_of_no_solution(const instance& inst, const instance_names& names,
 }
 
 // The answer gives no values: first fit answers if it can.
-ending nothing_found(const instance& inst, const instance_names& names, const solver_answer& answer,
-                     const packing_bound& bound, packing& p, report& rep) {
-    if (bound.possible && packing_by_first_fit(inst, names, p)) {
+ending nothing_found(const solver_answer& answer, const first_fit_result& fitted, packing& p,
+                     report& rep) {
+    if (fitted.found) {
+        p = fitted.p;
         report_note(rep, "the solver found no packing; first fit finds one with " +
                              bins_text(p.bins_used));
         return {exit_status::no_solution, "no_solution", true, true, answered_note, ""};
@@ -415,8 +424,8 @@ int decode(streams& io, const options& opt) {
     const packing_bound bound = bins_lower_bound(inst);
     report_unfit(inst, names, bound, rep);
     // First fit's packing, beside every outcome: the solver's may use more.
-    packing fitted;
-    const bool found_by_first_fit = bound.possible && packing_by_first_fit(inst, names, fitted);
+    first_fit_result fitted;
+    fitted.found = bound.possible && packing_by_first_fit(inst, names, fitted.p);
     packing p;
     ending end{exit_status::valid, "valid", false, false, "", ""};
     std::string malformed, hint;
@@ -426,9 +435,9 @@ int decode(streams& io, const options& opt) {
         say(io, malformed);
         end = {exit_status::malformed_answer, "malformed", false, false, "", ""};
     } else if (answer.status == "UNSATISFIABLE") {
-        end = claim_of_no_solution(inst, names, bound, p, rep);
+        end = claim_of_no_solution(bound, fitted, p, rep);
     } else if (!answer.has_values) {
-        end = nothing_found(inst, names, answer, bound, p, rep);
+        end = nothing_found(answer, fitted, p, rep);
     } else if (answer.highest_out_of_range > 0 || answer.beyond_64_bits) {
         // Another instance's answer: its cause first and alone, then how
         // many literals are out of range, instead of the violations.
@@ -461,18 +470,18 @@ int decode(streams& io, const options& opt) {
                 end.note = "the answer has no status line: the solver did not claim this packing";
             else if (answer.status != "SATISFIABLE" && answer.status != "OPTIMUM FOUND")
                 end.note = "the solver did not claim this packing (s " + answer.status + ")";
-            if (found_by_first_fit && fitted.bins_used < p.bins_used) {
+            if (fitted.found && fitted.p.bins_used < p.bins_used) {
                 if (answer.status == "OPTIMUM FOUND") {
                     report_line(rep, "the solver claims its " + bins_text(p.bins_used) +
                                          " are the fewest possible (s OPTIMUM FOUND), but first "
                                          "fit finds a packing with " +
-                                         bins_text(fitted.bins_used));
-                    p = fitted;
+                                         bins_text(fitted.p.bins_used));
+                    p = fitted.p;
                     end = {exit_status::solver_wrong, "refuted", true, true,
                            refuted_optimum_note,      ""};
                 } else {
                     end.first_fit_note = "first fit finds a packing with " +
-                                         bins_text(fitted.bins_used) +
+                                         bins_text(fitted.p.bins_used) +
                                          ", fewer than the solver's " + std::to_string(p.bins_used);
                 }
             }
@@ -497,7 +506,7 @@ int decode(streams& io, const options& opt) {
                        hint.empty() ? nullptr : &hint,
                        end.printed ? &p : nullptr,
                        end.found_here,
-                       found_by_first_fit ? fitted.bins_used : -1};
+                       fitted.found ? fitted.p.bins_used : -1};
         write_json(io.out, inst, names, s);
         return code(end.status);
     }
