@@ -342,7 +342,6 @@ in_place start_in_place(reader& r, std::uint64_t* words, std::uint64_t count) {
 // reading stopped: past the line feed that ended the line, or within it.
 void settle(in_place& run, reader& r) {
     put_bits(run.words, run.held);
-    run.held = {0, 0};
     r.src.pos = run.pos;
     r.src.line = run.line + (run.ended ? 1 : 0);
     r.line = run.line;
@@ -398,18 +397,13 @@ void read_expected_run(in_place& run, const unsigned char* const last) {
     run.pos = p;
 }
 
-// How the literals of one window ended.
-enum class window_end {
-    moved_on,   // at a literal that is not whole in the window, which moves on to it
-    next_line,  // past the "v" of the next line, read on the same way
-    line_ended, // past the line feed that ends the values
-    undecided,  // at a literal it cannot decide, for read_literal
-};
-
 // The literals of the window at run.pos, "x" or "-x" and at most 16 digits
 // between blanks, tabs and line feeds, each whole within the window; a
-// scan_window and 16 more bytes from there must be in the buffer.
-window_end read_literal_window(in_place& run) {
+// scan_window and 16 more bytes from there must be in the buffer. The window
+// ends at a literal not whole in it, which it moves on to, or at the line
+// feed that ends its line, past the "v" of a "v" line after it; false at a
+// literal it cannot decide, which it stops at, for read_literal.
+bool read_literal_window(in_place& run) {
     const unsigned char* const base = run.pos;
     assert(run.end - base >= scan_window + 16);
     const byte_masks m = scan_masks(base);
@@ -419,14 +413,15 @@ window_end read_literal_window(in_place& run) {
     const int feed = first_set_from(m.line_feed, 0);
     for (int at = 0;;) {
         const int start = first_set_from(~separators, at);
-        if (feed < start)
-            return pass_line_feed(run, base + feed) ? window_end::next_line
-                                                    : window_end::line_ended;
+        if (feed < start) {
+            pass_line_feed(run, base + feed);
+            return true;
+        }
         const int stop = first_set_from(separators, start);
         const unsigned char* literal = base + start;
         if (stop >= scan_window) {
             run.pos = literal;
-            return window_end::moved_on;
+            return true;
         }
         const bool negative = *literal == '-';
         const int digits = stop - start - 1 - negative;
@@ -438,7 +433,7 @@ window_end read_literal_window(in_place& run) {
         if (!expected && (literal[negative] != 'x' || digits < 1 || digits > 16 ||
                           !parse_digits_16(literal + negative + 1, digits, variable))) {
             run.pos = literal;
-            return window_end::undecided;
+            return false;
         }
         give_in_place(run, variable, negative);
         at = stop;
@@ -457,9 +452,8 @@ void read_literals_in_place(in_place& run) {
         read_expected_run(run, run.end - room);
         if (run.ended || run.end - run.pos < room) return;
         const unsigned char* const base = run.pos;
-        const window_end how = read_literal_window(run);
         // At a literal it cannot decide, or one as long as the window.
-        if (how == window_end::undecided || run.pos == base) return;
+        if (!read_literal_window(run) || run.pos == base) return;
     }
 }
 
@@ -705,6 +699,13 @@ bool read_answer(byte_source& src, std::int64_t variables, solver_answer& answer
                            " variables given no value" + cut_short_end);
     }
     return true;
+}
+
+std::int64_t highest_given(const given_values& g) {
+    if (!g.words) return 0;
+    for (std::int64_t w = (g.count + 31) / 32 - 1; w >= 0; --w)
+        if (g.words[w] != 0) return w * 32 + (63 - __builtin_clzll(g.words[w])) / 2 + 1;
+    return 0;
 }
 
 std::int64_t given_count(const given_values& g) {

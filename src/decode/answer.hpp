@@ -77,6 +77,8 @@ struct solver_answer {
 
 // How many of the variables the answer gives a value.
 std::int64_t given_count(const given_values& g);
+// The highest variable that the answer gives a value, 0 for none.
+std::int64_t highest_given(const given_values& g);
 
 // Reads the whole answer to the model of `variables` variables. Blank lines
 // are skipped, blanks may stand before a line's kind, and a carriage return

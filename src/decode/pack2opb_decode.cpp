@@ -244,29 +244,38 @@ ending nothing_found(const solver_answer& answer, const first_fit_result& fitted
     return {exit_status::no_solution, "no_solution", false, false, "", ""};
 }
 
-// One line for what the counts suggest when the answer seems made for
-// another instance: it names variables beyond the model's, or leaves items
-// in no bin and names none as high as the model's last; "" otherwise.
-std::string another_instance_hint(const instance& inst, const std::string& instance_name,
-                                  std::int64_t variables, const solver_answer& answer,
-                                  const report& rep, std::int64_t highest_given) {
-    std::string named;
-    if (answer.beyond_64_bits)
-        named = "names variables beyond x9223372036854775807";
-    else if (answer.highest_out_of_range > 0) // above the model's: x0 is below
-        named = "names variables up to x" + std::to_string(answer.highest_out_of_range);
-    else if (count_of(rep, violation_kind::in_no_bin) > 0 && highest_given < variables &&
-             highest_given > 0)
-        named = "names variables up to x" + std::to_string(highest_given);
-    else if (count_of(rep, violation_kind::in_no_bin) > 0 && highest_given == 0 &&
-             answer.range_fault_count == 0)
-        named = "names no variable";
-    else
-        return "";
+// "the answer NAMED but the model of INSTANCE has V (n bins, m items): is
+// it the answer for another instance?"
+std::string another_instance_line(const instance& inst, const std::string& instance_name,
+                                  std::int64_t variables, const std::string& named) {
     return "the answer " + named + " but the model of " + instance_name + " has " +
            std::to_string(variables) + " (" + bins_text(inst.bin_count) + ", " +
            std::to_string(inst.item_count) + (inst.item_count == 1 ? " item" : " items") +
            "): is it the answer for another instance?";
+}
+
+// What an answer names above the model's variables, which makes it another
+// instance's; "" when it names nothing above them (x0 is below).
+std::string named_above(const solver_answer& answer) {
+    if (answer.beyond_64_bits) return "names variables beyond x9223372036854775807";
+    if (answer.highest_out_of_range > 0)
+        return "names variables up to x" + std::to_string(answer.highest_out_of_range);
+    return "";
+}
+
+// The same line for an answer that names nothing above the model's but
+// leaves items in no bin and names none as high as the model's last, as one
+// for a smaller instance does; "" otherwise.
+std::string another_instance_hint(const instance& inst, const std::string& instance_name,
+                                  std::int64_t variables, const solver_answer& answer,
+                                  const report& rep, std::int64_t highest_given) {
+    if (count_of(rep, violation_kind::in_no_bin) == 0 || highest_given >= variables) return "";
+    if (highest_given > 0)
+        return another_instance_line(inst, instance_name, variables,
+                                     "names variables up to x" + std::to_string(highest_given));
+    if (answer.range_fault_count == 0)
+        return another_instance_line(inst, instance_name, variables, "names no variable");
+    return "";
 }
 
 // Whether the answer shows the harness's fault rather than the solver's, for
@@ -295,15 +304,15 @@ std::string harness_fault(const instance& inst, const instance_names& names,
     }
     if (answer.status_line != 0 || !answer.has_values || answer.range_fault_count > 0) return "";
     const std::int64_t variables = variable_count(inst.bin_count, inst.item_count);
+    if (highest_given(answer.values) >= variables) return ""; // no decode needed to tell
     packing p;
     report silent;
-    std::int64_t highest_given = 0;
-    decode_packing(inst, names, answer, "", p, silent, highest_given);
-    if (highest_given >= variables || count_of(silent, violation_kind::in_no_bin) == 0) return "";
-    const std::string given = highest_given == 0
-                                  ? "gives no variable a value"
-                                  : "gives values only up to x" + std::to_string(highest_given) +
-                                        " of the model's " + std::to_string(variables);
+    std::int64_t highest = 0;
+    decode_packing(inst, names, answer, "", p, silent, highest);
+    if (count_of(silent, violation_kind::in_no_bin) == 0) return "";
+    const std::string given = highest == 0 ? "gives no variable a value"
+                                           : "gives values only up to x" + std::to_string(highest) +
+                                                 " of the model's " + std::to_string(variables);
     return "the answer has no status line and " + given +
            ", leaving items in no bin: it may have been cut short";
 }
@@ -438,14 +447,10 @@ int decode(streams& io, const options& opt) {
         end = claim_of_no_solution(bound, fitted, p, rep);
     } else if (!answer.has_values) {
         end = nothing_found(answer, fitted, p, rep);
-    } else if (answer.highest_out_of_range > 0 || answer.beyond_64_bits) {
+    } else if (const std::string above = named_above(answer); !above.empty()) {
         // Another instance's answer: its cause first and alone, then how
         // many literals are out of range, instead of the violations.
-        report unlisted;
-        std::int64_t highest_given = 0;
-        decode_packing(inst, names, answer, answer_name, p, unlisted, highest_given);
-        hint =
-            another_instance_hint(inst, instance_name, variables, answer, unlisted, highest_given);
+        hint = another_instance_line(inst, instance_name, variables, above);
         malformed = hint;
         say(io, hint);
         count_violation(rep, violation_kind::out_of_range, answer.range_fault_count);

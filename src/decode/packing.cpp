@@ -85,14 +85,12 @@ void check_range(const instance& inst, const solver_answer& answer, const std::s
 std::int64_t place_given(const instance& inst, const given_values& g, packing& result,
                          report& rep) {
     const std::int64_t n = inst.bin_count, m = inst.item_count;
-    std::int64_t highest_given = 0;
     const std::uint64_t* words = g.words.get();
     const std::int64_t word_count = words ? (g.count + 31) / 32 : 0;
     static_assert(given_true == 1 && given_false == 2, "true in a pair's low bit");
     for (std::int64_t w = 0; w < word_count; ++w) {
         const std::uint64_t bits = words[w];
         if (bits == 0) continue;
-        highest_given = w * 32 + (63 - __builtin_clzll(bits)) / 2 + 1;
         const std::uint64_t true_bits = bits & given_true_bits;
         const std::uint64_t false_bits = (bits >> 1) & given_true_bits;
         for (std::uint64_t both = true_bits & false_bits; both != 0; both &= both - 1) {
@@ -116,7 +114,7 @@ std::int64_t place_given(const instance& inst, const given_values& g, packing& r
         }
     }
     report_unlisted(rep, violation_kind::given_both_ways);
-    return highest_given;
+    return highest_given(g);
 }
 
 // Items in no bin, and items in several, with the bins that hold them.

@@ -74,12 +74,14 @@ std::string xml_text(const std::string& text) {
         }
         // As the text output shows them: neither a viewer's terminal nor its
         // layout of text can be steered from a name.
-        if (steers_terminal(code) || !xml_allows(code)) {
-            if (steers_terminal(code))
-                for (std::size_t i = 0; i < length; ++i)
-                    show_byte(out, static_cast<unsigned char>(text[k + i]));
-            else
-                out += replacement;
+        if (steers_terminal(code)) {
+            for (std::size_t i = 0; i < length; ++i)
+                show_byte(out, static_cast<unsigned char>(text[k + i]));
+            k += length;
+            continue;
+        }
+        if (!xml_allows(code)) {
+            out += replacement;
             k += length;
             continue;
         }
