@@ -142,6 +142,32 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
          "status '' v" + many_literals() +
              " x31 x32 x33 x34 fault 2:41 error line 3: expected a literal such as x3 or -x3, "
              "found 'x3y'"},
+        // A coloured log: its lines, their kinds and their tokens wrapped in
+        // colour sequences, which a terminal does not show.
+        {"a coloured answer, every kind of line",
+         "\x1b[2mc clasp\x1b[0m\n\x1b[1;32ms OPTIMUM FOUND\x1b[0m\n\x1b[33mo 1\x1b[0m\n"
+         "\x1b[1mv\x1b[0m x1 -x2\x1b[0m\n \x1b[34m\x1b[1m v\x1b[m\t\x1b[0;1;38;5;208mx3\x1b[0m\r\n",
+         3, "status 'OPTIMUM FOUND' o 1 v x1 -x2 x3"},
+        {"colour within a status and an objective", "s \x1b[1mOPTIMUM\x1b[0m FOUND\no -3\x1b[0m \n",
+         3, "status 'OPTIMUM FOUND' o -3"},
+        {"colour between literals of long lines",
+         "v" + many_literals() + "\x1b[0m x31\x1b[1m\x1b[0m x32\nv\x1b[0m x33" + many_literals() +
+             "\x1b[0m\n",
+         40, "status '' v" + many_literals() + " x31 x32 x33"},
+        {"a line of colour alone is skipped", "\x1b[0m\n \x1b[1m \nv x1\n", 3, "status '' v x1"},
+        {"an escape that starts no colour, in a v line", "v x1 \x1b]0;t\x07 x2\n", 3,
+         "status '' v x1 error line 1: expected a literal such as x3 or -x3, found "
+         "'\\x1b]0;t\\x07'"},
+        {"a colour sequence cut off, in a v line", "v x1 x2\x1b[31\n", 3,
+         "status '' v x1 error line 1: expected a literal such as x3 or -x3, found 'x2\\x1b[31'"},
+        {"a colour sequence cut off, before a status", "\x1b[31s SATISFIABLE\n", 3,
+         "status '' error line 1: expected a line of kind c, s, o or v, found "
+         "'\\x1b[31s SATISFIABLE'"},
+        {"a colour sequence longer than any a log writes",
+         "\x1b[" + std::string(30, '1') + "ms SATISFIABLE\n", 3,
+         "status '' skipped 1 from 1:'\x1b[" + std::string(30, '1') + "ms SATIS...'"},
+        {"a colour sequence as long as one is read through",
+         "\x1b[" + std::string(29, '1') + "ms SATISFIABLE\n", 3, "status 'SATISFIABLE'"},
         {"a line after values that only starts with v",
          "v" + many_literals() + "\nvx1 x31\nv x32" + many_literals() + "\n", 40,
          "status '' v" + many_literals() + " x32 skipped 1 from 2:'vx1 x31'"},

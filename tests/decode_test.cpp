@@ -46,23 +46,30 @@ std::string prefixed(const std::string& lines) {
     return out;
 }
 
-// A valid packing of 3 bins, where first fit needs 2.
-const std::string three_bins = "bin1  4/10   8/20  item1\n"
-                               "bin2  6/10  15/20  item2 item3\n"
-                               "bin3   0/5    0/5  zero\n"
-                               "3 of 3 bins used; the lower bound is 2 (the capacity bound)\n";
+// A valid packing of 3 bins, where first fit needs 2, and what the solver
+// claims of it.
+std::string three_bins(const std::string& claim) {
+    return "bin1  4/10   8/20  item1\n"
+           "bin2  6/10  15/20  item2 item3\n"
+           "bin3   0/5    0/5  zero\n"
+           "3 of 3 bins used; the lower bound is 2 (the capacity bound); not proved optimal by the "
+           "solver" +
+           claim + "\n";
+}
 const std::string fewer_by_first_fit =
     "first fit finds a packing with 2 bins, fewer than the solver's 3\n";
 
 TEST(decode, checks_answers_against_the_instance) {
     const decode_case cases[] = {
         {"valid, with a zero-demand item in an unused bin",
-         "c solved\ns OPTIMUM FOUND\no 3\no 2\n" + valid_values, 0, valid_packing, ""},
+         "c solved\ns OPTIMUM FOUND\no 3\no 2\n" + valid_values, 0,
+         valid_packing_for("OPTIMUM FOUND"), ""},
         {"valid, without status or objective", valid_values, 0, valid_packing + no_status_note, ""},
         {"a solution over several v lines, unmentioned variables false",
-         "s OPTIMUM FOUND\no 2\nv x1 x2\nv x4 x5\nv x10 x15\n", 0, valid_packing, ""},
+         "s OPTIMUM FOUND\no 2\nv x1 x2\nv x4 x5\nv x10 x15\n", 0,
+         valid_packing_for("OPTIMUM FOUND"), ""},
         {"CRLF line ends", "s OPTIMUM FOUND\r\no 2\r\nv x1 x2 x4 x5\r\nv x10 x15\r\n", 0,
-         valid_packing, ""},
+         valid_packing_for("OPTIMUM FOUND"), ""},
         {"an item in two bins", "o 2\nv x1 x2 x4 x5 x8 x10 x15\n", 1, "",
          "item 'item1' is in bins 'bin1' and 'bin2'\n"},
         {"an item in three bins", "o 3\nv x1 x2 x3 x4 x5 x8 x10 x12 x15\n", 1, "",
@@ -130,7 +137,8 @@ TEST(decode, checks_answers_against_the_instance) {
         {"every solution listed: the last one read",
          "c Answer: 1\nv x1 x2 x3 x4 x8 x11 x15\no 3\nc Answer: 2\n" + valid_values +
              "o 2\ns OPTIMUM FOUND\n",
-         0, valid_packing, "standard input: 2 solutions listed; the last, from line 5, is read\n"},
+         0, valid_packing_for("OPTIMUM FOUND"),
+         "standard input: 2 solutions listed; the last, from line 5, is read\n"},
         {"conflicting literals", "o 2\nv x1 x2 x4 x5 x10 x15 -x4\n", 1, "",
          "variable x4 is given both true and false\nitem 'item1' is in no bin\n"},
         {"an objective that is not the bins used", "s OPTIMUM FOUND\no 3\n" + valid_values, 1, "",
@@ -139,10 +147,10 @@ TEST(decode, checks_answers_against_the_instance) {
          first_fit_packing + "found by pack2opb-decode; the solver reported no solution\n",
          "the solver reported no solution, but a packing with 2 bins exists\n"},
         {"a packing above the capacity bound, and above first fit's",
-         "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0, three_bins + no_status_note + fewer_by_first_fit,
+         "o 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0, three_bins("") + no_status_note + fewer_by_first_fit,
          ""},
         {"the same claimed a solution", "s SATISFIABLE\no 3\nv x1 x2 x3 x4 x9 x10 x15\n", 0,
-         three_bins + fewer_by_first_fit, ""},
+         three_bins(" (s SATISFIABLE)") + fewer_by_first_fit, ""},
         {"the same claimed optimal: refuted by first fit",
          "s OPTIMUM FOUND\no 3\nv x1 x2 x3 x4 x9 x10 x15\n", 1,
          first_fit_packing +
@@ -161,7 +169,7 @@ TEST(decode, checks_answers_against_the_instance) {
          first_fit_packing + answered_note,
          "the solver found no packing; first fit finds one with 2 bins\n"},
         {"the same status twice", "s OPTIMUM FOUND\ns OPTIMUM FOUND\n" + valid_values, 0,
-         valid_packing, ""},
+         valid_packing_for("OPTIMUM FOUND"), ""},
         {"a valid packing, then a claim of none",
          "s OPTIMUM FOUND\n" + valid_values + "s UNSATISFIABLE\n", 4, "",
          "standard input: line 3: status 's UNSATISFIABLE' differs from 's OPTIMUM FOUND' on "
@@ -188,8 +196,8 @@ TEST(decode, checks_answers_against_the_instance) {
          "standard input: line 1: unknown status 's " + std::string(38, 'A') + "...'\n"},
         {"a literal with a carriage return inside", "v x1\r x2\n", 4, "",
          "standard input: line 1: expected a literal such as x3 or -x3, found 'x1\\x0d'\n"},
-        {"blanks before a line's kind", " \ts SATISFIABLE\n  " + valid_values, 0, valid_packing,
-         ""},
+        {"blanks before a line's kind", " \ts SATISFIABLE\n  " + valid_values, 0,
+         valid_packing_for("SATISFIABLE"), ""},
         {"an objective followed by more", "o 1 2 \r\n", 4, "",
          "standard input: line 1: expected an objective value after 'o', found '1 2'\n"},
         {"an objective beyond 64 bits", "o 9223372036854775808\n", 4, "",
@@ -473,6 +481,7 @@ TEST(decode, json_document) {
 }
 
 TEST(decode, the_strongest_bound_decides_and_says_which) {
+    const std::string unclaimed = "; not proved optimal by the solver";
     const struct {
         const char* name;
         std::string instance, answer;
@@ -508,13 +517,15 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
         run_result r = run_program(decoder, {path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status) << r.err;
         const std::string& text = c.status == 0 ? r.out : r.err;
-        // (The answers have no "s" line: the note on it comes last.)
+        // (The answers have no "s" line: the last line says the solver
+        // claims nothing, and the note on it comes after.)
         if (c.status == 0) {
             EXPECT_EQ(text.substr(text.size() - no_status_note.size()), no_status_note);
         }
         const std::string shown =
             c.status == 0 ? text.substr(0, text.size() - no_status_note.size()) : text;
-        EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2) + 1), c.last_line + "\n");
+        EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2) + 1),
+                  c.last_line + (c.status == 0 ? unclaimed : "") + "\n");
         r = run_program(decoder, {"--json", path}, c.answer);
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         EXPECT_EQ(doc["lower_bound"], c.bound);
@@ -522,7 +533,7 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
         if (c.status == 0) {
             EXPECT_EQ(doc["optimal_by_bound"], true);
             r = run_program(decoder, {"--svg", path}, c.answer);
-            EXPECT_NE(r.out.find("<title>" + c.last_line + "; " +
+            EXPECT_NE(r.out.find("<title>" + c.last_line + unclaimed + "; " +
                                  no_status_note.substr(0, no_status_note.size() - 1) + "</title>"),
                       std::string::npos);
         }

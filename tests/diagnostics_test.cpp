@@ -140,7 +140,7 @@ TEST(diagnostics, text_after_the_last_item_is_named_and_changes_nothing_else) {
                              ": is the item count (2) right?\n");
         EXPECT_EQ(r.out, "a  4/10  6/10  i j\n"
                          "1 of 1 bins used, the fewest possible: the lower bound is 1 (the "
-                         "capacity bound)\n");
+                         "capacity bound); proved optimal by the solver (s OPTIMUM FOUND)\n");
         r = run_program(decoder, {"--json", path}, "s OPTIMUM FOUND\no 1\nv x1 x2 x3\n");
         EXPECT_EQ(r.exit_status, 0);
         const nlohmann::json doc = nlohmann::json::parse(r.out);
@@ -205,7 +205,7 @@ TEST(diagnostics, an_answer_cut_short_is_malformed_not_the_solvers_fault) {
         run_result r = run_program(decoder, {instance_path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
         if (c.status == 0) {
-            EXPECT_EQ(r.out, valid_packing);
+            EXPECT_EQ(r.out, valid_packing_for("SATISFIABLE"));
             EXPECT_EQ(r.err, "");
             continue;
         }
@@ -246,13 +246,22 @@ TEST(diagnostics, a_coloured_solver_log_is_text) {
                             valid_values;
     run_result r = run_program(decoder, {instance_path}, log);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.out, valid_packing);
+    EXPECT_EQ(r.out, valid_packing_for("SATISFIABLE"));
     EXPECT_EQ(r.err, "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 2: "
                      "'\\x1b[1;33mwarning:\\x1b[0m time limit reached'\n");
     r = run_program(decoder, {"--json", instance_path}, log);
     const nlohmann::json doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["skipped_lines"]["first_text"], "\x1b[1;33mwarning:\x1b[0m time limit reached");
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    // A log coloured through: its status, objective, values and comments
+    // are read as a terminal shows them, and nothing is skipped.
+    r = run_program(decoder, {instance_path},
+                    "\x1b[2mc clasp version 3.3.5\x1b[0m\n\x1b[1;32ms OPTIMUM FOUND\x1b[0m\n"
+                    "\x1b[33mo 2\x1b[0m\n\x1b[34mv\x1b[0m x1 x2 -x3 x4 x5 -x6 -x7\x1b[0m\n"
+                    "\x1b[34mv -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\x1b[0m\n");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, valid_packing_for("OPTIMUM FOUND"));
+    EXPECT_EQ(r.err, "");
     // A longer line is shown cut, and says so.
     r = run_program(decoder, {"--json", instance_path},
                     "\x1b[31m" + std::string(60, 'e') + "\x1b[0m\n" + valid_values);

@@ -38,20 +38,20 @@ TEST(solver_logs, merged_messages_are_skipped_and_noted_once) {
              valid_values +
              "s SATISFIABLE\nc \nc TIME LIMIT     : 1\nc Models         : 2+\n"
              "c   Optimum      : unknown\n",
-         0, valid_packing,
+         0, valid_packing_for("SATISFIABLE"),
          "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 6: '*** Info "
          ": (clasp): INTERRUPTED by signa...'\n"},
         {"sat4j with a JVM notice first, and tabs after c",
          "Picked up JAVA_TOOL_OPTIONS: -Xmx2g\nc SAT4J: a SATisfiability library for Java\n"
          "c java.vm.name\t\tOpenJDK 64-Bit Server VM\no 2\ns OPTIMUM FOUND\n" +
              valid_values + "c Total wall clock time (in seconds) : 0.2\n",
-         0, valid_packing,
+         0, valid_packing_for("OPTIMUM FOUND"),
          "pack2opb-decode: standard input: skipped 1 line of no known kind, on line 1: 'Picked up "
          "JAVA_TOOL_OPTIONS: -Xmx2g'\n"},
         {"warnings between v lines, CRLF line ends",
          "s OPTIMUM FOUND\r\nv x1 x2 -x3 x4 x5\r\n*** Warn : (clasp): low memory\r\nv -x6 -x7 "
          "-x8 -x9 x10\r\nWARNING: an illegal reflective access\r\nv -x11 -x12 -x13 -x14 x15\r\n",
-         0, valid_packing,
+         0, valid_packing_for("OPTIMUM FOUND"),
          "pack2opb-decode: standard input: skipped 2 lines of no known kind, the first on line 3: "
          "'*** Warn : (clasp): low memory'\n"},
         {"a shell's message about a missing answer: no solver output",
@@ -93,9 +93,11 @@ TEST(solver_logs, values_count_whatever_the_status_but_unsatisfiable) {
         std::string err;
     } cases[] = {
         {"UNKNOWN with valid values", "s UNKNOWN\n" + valid_values, 0, "valid",
-         valid_packing + "the solver did not claim this packing (s UNKNOWN)\n", ""},
+         valid_packing_for("UNKNOWN") + "the solver did not claim this packing (s UNKNOWN)\n", ""},
         {"UNSUPPORTED with valid values", "s UNSUPPORTED\n" + valid_values, 0, "valid",
-         valid_packing + "the solver did not claim this packing (s UNSUPPORTED)\n", ""},
+         valid_packing_for("UNSUPPORTED") +
+             "the solver did not claim this packing (s UNSUPPORTED)\n",
+         ""},
         {"UNKNOWN with violating values", "s UNKNOWN\nv x1 x4 x5 x6 x7\n", 1, "violations",
          "the lower bound is 2 (the capacity bound)\n",
          "pack2opb-decode: bin 'bin1' holds a second load of 23, more than its capacity 20\n"},

@@ -111,14 +111,48 @@ void skip_line(byte_source& src) {
     }
 }
 
-void skip_blanks(byte_source& src) {
-    for (int c = peek_byte(src); is_blank(c); c = peek_byte(src)) skip_byte(src);
+// The longest colour sequence that a line of a known kind is read through.
+constexpr std::size_t max_colour_bytes = 32;
+
+// The length of the colour sequence (ESC "[", digits and ";", then "m") that
+// starts at the next byte, or 0 when none does. A coloured log wraps its
+// lines, or their kinds, in such sequences, which a terminal does not show.
+std::size_t colour_at(byte_source& src) {
+    if (peek_byte(src) != 0x1b) return 0;
+    source_ahead(src, max_colour_bytes); // as many as there are
+    const unsigned char* const p = src.pos;
+    const std::size_t left = std::min(static_cast<std::size_t>(src.end - p), max_colour_bytes);
+    if (left < 3 || p[1] != '[') return 0;
+    for (std::size_t k = 2; k < left; ++k) {
+        if (p[k] == 'm') return k + 1;
+        if (!is_digit(p[k]) && p[k] != ';') return 0;
+    }
+    return 0;
+}
+
+// Blanks and colour sequences, which stand between the tokens of a line.
+void skip_gaps(byte_source& src) {
+    for (int c = peek_byte(src);; c = peek_byte(src)) {
+        if (is_blank(c)) {
+            skip_byte(src);
+        } else if (const std::size_t n = c == 0x1b ? colour_at(src) : 0; n > 0) {
+            src.pos += n; // no line feed in it
+        } else {
+            return;
+        }
+    }
+}
+
+// Whether the next byte ends a token: the end of input, a blank, a line end
+// or a colour sequence.
+bool ends_token(byte_source& src, int c) {
+    return c < 0 || is_blank(c) || c == '\n' || c == '\r' || (c == 0x1b && colour_at(src) > 0);
 }
 
 // The words after "s ", blanks around them dropped; a carriage return that
 // does not end the line belongs to them.
 bool read_status(reader& r) {
-    skip_blanks(r.src);
+    skip_gaps(r.src);
     std::string status, blanks; // blanks held back until a word follows them
     bool cut = false;
     auto add = [&](const std::string& text) {
@@ -134,6 +168,10 @@ bool read_status(reader& r) {
         if (at_line_end(r, &held)) break;
         int c = '\r';
         if (held.length == 0) {
+            if (const std::size_t n = colour_at(r.src); n > 0) {
+                r.src.pos += n; // shown as nothing, within the words or around them
+                continue;
+            }
             c = peek_byte(r.src);
             skip_byte(r.src);
         }
@@ -164,7 +202,7 @@ bool read_status(reader& r) {
 }
 
 bool read_objective(reader& r) {
-    skip_blanks(r.src);
+    skip_gaps(r.src);
     shown_text rest;
     bool negative = false, digits = false, bad = false;
     int c = peek_byte(r.src);
@@ -185,7 +223,13 @@ bool read_objective(reader& r) {
     }
     // Blanks may follow, and nothing else; the message shows the rest of
     // the line without them.
-    for (c = peek_byte(r.src); is_blank(c); c = peek_byte(r.src)) {
+    for (c = peek_byte(r.src); is_blank(c) || c == 0x1b; c = peek_byte(r.src)) {
+        if (c == 0x1b) {
+            const std::size_t n = colour_at(r.src);
+            if (n == 0) break;
+            r.src.pos += n;
+            continue;
+        }
         keep(rest, c);
         skip_byte(r.src);
     }
@@ -284,7 +328,7 @@ bool read_literal(reader& r) {
         keep(token, c);
         skip_byte(r.src);
     }
-    if (ok && digits && (c < 0 || is_blank(c) || c == '\n' || c == '\r')) {
+    if (ok && digits && ends_token(r.src, c)) {
         bool ends = c != '\r';
         if (!ends) {
             // A carriage return ends the token only where it ends the line.
@@ -479,7 +523,7 @@ bool read_values(reader& r) {
             settle(run, r);
             if (run.ended) return true;
         }
-        skip_blanks(src);
+        skip_gaps(src);
         shown_text held;
         if (at_line_end(r, &held)) return true;
         // A carriage return that does not end the line starts a token.
@@ -619,11 +663,19 @@ bool read_lines(reader& r) {
         }
         values_last = false;
         shown_text line;
-        // Blanks may stand before the kind; a line of blanks alone is skipped.
-        while (is_blank(c)) {
-            keep(line, c);
-            skip_byte(src);
-            c = peek_byte(src);
+        // Blanks and colour sequences may stand before the kind, which the
+        // line keeps, as far as it shows them; a line of them alone is
+        // skipped.
+        for (;; c = peek_byte(src)) {
+            if (is_blank(c)) {
+                keep(line, c);
+                skip_byte(src);
+                continue;
+            }
+            const std::size_t n = c == 0x1b ? colour_at(src) : 0;
+            if (n == 0 || line.length + n > max_shown_token_bytes) break;
+            for (std::size_t k = 0; k < n; ++k) keep(line, src.pos[k]);
+            src.pos += n;
         }
         if (at_line_end(r, &line)) continue;
         // A carriage return that ends nothing is no blank.
@@ -637,7 +689,7 @@ bool read_lines(reader& r) {
         c = peek_byte(src);
         const bool alone = at_line_end(r, &line);
         const bool known = kind == 'c' || kind == 's' || kind == 'o' || kind == 'v';
-        if (!known || (!alone && !is_blank(c))) {
+        if (!known || (!alone && !is_blank(c) && !(c == 0x1b && colour_at(src) > 0))) {
             if (alone) { // a line of one byte, ended already
                 if (is_binary(kind))
                     return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, line.length)));

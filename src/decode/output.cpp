@@ -50,9 +50,16 @@ void put_lines(byte_sink& w, const std::vector<std::string>& lines) {
 
 } // namespace
 
-std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound) {
-    return std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used" +
-           (p.bins_used == bound.bins ? ", the fewest possible: " : "; ") + bound_text(bound);
+std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound,
+                            const solver_answer* claimed) {
+    std::string summary =
+        std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used" +
+        (p.bins_used == bound.bins ? ", the fewest possible: " : "; ") + bound_text(bound);
+    if (!claimed) return summary;
+    if (claimed->status == "OPTIMUM FOUND")
+        return summary + "; proved optimal by the solver (s OPTIMUM FOUND)";
+    summary += "; not proved optimal by the solver";
+    return claimed->status_line == 0 ? summary : summary + " (s " + claimed->status + ")";
 }
 
 std::string bound_text(const packing_bound& bound) {
@@ -91,7 +98,7 @@ std::string no_packing_heading(const solver_answer& answer, bool readable) {
 }
 
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-                const packing_bound& bound, const std::string& note) {
+                const std::string& summary, const std::string& note) {
     // Two passes: the widths of the columns, then the lines.
     std::size_t widths[3] = {0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
@@ -126,7 +133,7 @@ void write_text(byte_sink& w, const instance& inst, const instance_names& names,
             put_string(w, line);
         }
     }
-    put_string(w, packing_summary(inst, p, bound) + "\n");
+    put_string(w, summary + "\n");
     if (!note.empty()) put_string(w, note + "\n");
 }
 

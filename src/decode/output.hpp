@@ -14,8 +14,11 @@
 
 // "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity
 // bound)", or "4 of 6 bins used; the lower bound is 3 (items that cannot
-// share a bin)".
-std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound);
+// share a bin)"; then, for a packing that the solver gave (claimed), what
+// the solver claims of it: "; proved optimal by the solver (s OPTIMUM
+// FOUND)", or "; not proved optimal by the solver (s SATISFIABLE)".
+std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound,
+                            const solver_answer* claimed);
 
 // "the lower bound is 2 (the capacity bound)".
 std::string bound_text(const packing_bound& bound);
@@ -32,7 +35,7 @@ std::string no_packing_heading(const solver_answer& answer, bool readable);
 // One line per listed bin, its name, its loads against its capacities and
 // its items, then the summary and the note, if any.
 void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-                const packing_bound& bound, const std::string& note);
+                const std::string& summary, const std::string& note);
 
 // Text after the last item of the instance, which nothing reads: the line
 // it starts on, 0 when there is none, and its first bytes, up to what a

@@ -521,10 +521,12 @@ int decode(streams& io, const options& opt) {
     std::string document;
     byte_sink held;
     open_sink(held, &document);
+    const std::string summary =
+        end.printed ? packing_summary(inst, p, bound, end.found_here ? nullptr : &answer) : "";
     if (opt.svg) {
         if (end.printed) {
             write_svg(held, inst, names, p,
-                      packing_summary(inst, p, bound) + (end.note.empty() ? "" : "; " + end.note) +
+                      summary + (end.note.empty() ? "" : "; " + end.note) +
                           (end.first_fit_note.empty() ? "" : "; " + end.first_fit_note),
                       lines);
         } else {
@@ -535,7 +537,7 @@ int decode(streams& io, const options& opt) {
             write_svg_notice(held, heading, lines);
         }
     } else if (end.printed) {
-        write_text(held, inst, names, p, bound,
+        write_text(held, inst, names, p, summary,
                    end.note + (end.note.empty() || end.first_fit_note.empty() ? "" : "\n") +
                        end.first_fit_note);
     } else {

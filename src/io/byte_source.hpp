@@ -29,6 +29,11 @@ void source_from_memory(byte_source& src, const void* data, std::size_t size);
 // Reads the next chunk; false at the end of input or on a read error.
 bool refill(byte_source& src);
 
+// Whether n bytes from the next one on are in the buffer, reading more
+// after the ones left when they are not: false when the input ends first.
+// Pointers into the buffer do not survive it.
+bool source_ahead(byte_source& src, std::size_t n);
+
 // Where p, a position in the buffer, lies in the file, by src.offset.
 inline std::int64_t offset_of(const byte_source& src, const unsigned char* p) {
     return src.offset - (src.end - p);

@@ -13,11 +13,20 @@ const std::string instance_path = std::string(FIXTURE_DIR) + "/decode.in";
 
 // item1 and item2 in bin1, item3 in bin2, zero in bin3, which is unused.
 const std::string valid_values = "v x1 x2 -x3 x4 x5 -x6 -x7 -x8 -x9 x10 -x11 -x12 -x13 -x14 x15\n";
-const std::string valid_packing =
-    "bin1  9/10  14/20  item1 item2\n"
-    "bin2  1/10   9/20  item3\n"
-    "bin3   0/5    0/5  unused  zero\n"
-    "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)\n";
+// Their packing, its last line saying what the solver claims of it: the
+// status, or "" for an answer with no status line.
+inline std::string valid_packing_for(const std::string& status) {
+    const std::string claim =
+        status == "OPTIMUM FOUND" ? "; proved optimal by the solver (s OPTIMUM FOUND)"
+        : status.empty()          ? "; not proved optimal by the solver"
+                                  : "; not proved optimal by the solver (s " + status + ")";
+    return "bin1  9/10  14/20  item1 item2\n"
+           "bin2  1/10   9/20  item3\n"
+           "bin3   0/5    0/5  unused  zero\n"
+           "2 of 3 bins used, the fewest possible: the lower bound is 2 (the capacity bound)" +
+           claim + "\n";
+}
+const std::string valid_packing = valid_packing_for("");
 
 // First fit's packing of the fixture, and the note that marks it.
 const std::string first_fit_packing = "bin1  9/10  14/20  item1 item2 zero\n"
