@@ -160,6 +160,10 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_number_or_null(w, bound_known, s.bound->bins);
     put_string(w, ",\n  \"bound_by\": ");
     put_string_or_null(w, bound_known ? bound_kind_name(s.bound->decided_by) : nullptr);
+    // Whatever the answer: an item that fits in no bin, a resource short
+    // in all bins together, or a bound above the bins there are.
+    put_string(w, ",\n  \"no_packing_exists\": ");
+    put_string(w, s.bound->possible ? "false" : "true");
     put_string(w, ",\n  \"first_fit_bins\": ");
     put_number_or_null(w, s.first_fit_bins >= 0, s.first_fit_bins);
     put_string(w, ",\n  \"malformed\": ");

@@ -1,0 +1,258 @@
+#include "campaign/run_one.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "campaign/files.hpp"
+#include "campaign/record.hpp"
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop(int signal) {
+    stop_signal = signal;
+}
+
+// What became of a program run as a child.
+struct child_end {
+    bool started = false;
+    int exit = -1;        // its exit status, or 128 and the signal that ended it
+    bool stopped = false; // TERM was sent at its limit
+    double wall_s = 0;
+    long max_rss_kib = 0;
+    bool interrupted = false; // a stop signal came first
+};
+
+// A program run as "sh -c command" in a process group of its own, its
+// standard input from in, output to out and errors to err (paths); with a
+// limit above 0, TERM goes to its group at term_after seconds and KILL 5
+// seconds later.
+child_end run_child(const std::string& command, const std::string& in, const std::string& out,
+                    const std::string& err, double term_after) {
+    child_end end;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return end;
+    if (pid == 0) {
+        setpgid(0, 0);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        const int fd_in = open(in.c_str(), O_RDONLY);
+        const int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd_in < 0 || fd_out < 0 || fd_err < 0) _exit(126);
+        dup2(fd_in, 0);
+        dup2(fd_out, 1);
+        dup2(fd_err, 2);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid); // as the child does, whichever comes first
+    end.started = true;
+    bool termed = false, killed = false;
+    for (;;) {
+        int status = 0;
+        struct rusage usage;
+        const pid_t got = wait4(pid, &status, WNOHANG, &usage);
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (got == pid) {
+            end.wall_s = now;
+            end.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#ifdef __APPLE__
+            end.max_rss_kib = usage.ru_maxrss / 1024; // bytes there
+#else
+            end.max_rss_kib = usage.ru_maxrss;
+#endif
+            break;
+        }
+        if (got < 0 && errno != EINTR) break;
+        if (stop_signal != 0 && !end.interrupted) {
+            // The run is dropped, and whoever sent the signal may not wait
+            // long for this process: nothing of the program is left.
+            end.interrupted = true;
+            kill(-pid, SIGKILL);
+            termed = killed = true;
+        }
+        if (term_after > 0 && !termed && now >= term_after) {
+            kill(-pid, SIGTERM);
+            termed = true;
+            end.stopped = true;
+        }
+        if (termed && !killed && now >= term_after + 5) {
+            kill(-pid, SIGKILL);
+            killed = true;
+        }
+        const struct timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(-pid, SIGKILL); // whatever the program left running
+    return end;
+}
+
+// The last line of text that holds more than blanks.
+std::string last_line(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' '))
+            --end;
+        const std::size_t start = text.find_last_of('\n', end == 0 ? 0 : end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        if (end > from) return text.substr(from, end - from);
+        if (from == 0) break;
+        end = from;
+    }
+    return "";
+}
+
+// The instance's model: translated by the first of the runs that share it,
+// under a lock, and then read by all; or translated into the run's folder.
+// Returns the model's path, or "" with the translator's message in error.
+std::string model_of(const run_request& q, const std::string& folder, std::string& error,
+                     bool& interrupted) {
+    const std::string translator = "exec bin/pack2opb";
+    if (q.shared_runs == 0) {
+        const std::string model = folder + "/model.opb";
+        const child_end end =
+            run_child(translator, q.instance_file, model, folder + "/translate.err", 0);
+        interrupted = end.interrupted;
+        std::string err;
+        read_whole(folder + "/translate.err", err);
+        unlink((folder + "/translate.err").c_str());
+        if (end.exit == 0) return model;
+        unlink(model.c_str());
+        error = last_line(err);
+        if (error.empty()) error = "pack2opb ended with status " + std::to_string(end.exit);
+        return "";
+    }
+    const std::string shared = "models/" + q.instance;
+    make_dirs(shared + "/done");
+    const std::string model = shared + "/model.opb", failed = shared + "/error";
+    const int lock = open((shared + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    while (lock >= 0 && flock(lock, LOCK_EX) != 0 && errno == EINTR && stop_signal == 0) {
+    }
+    std::string path;
+    if (is_file(model)) {
+        path = model;
+    } else if (read_whole(failed, error)) {
+    } else {
+        const child_end end =
+            run_child(translator, q.instance_file, model + ".part", shared + "/translate.err", 0);
+        interrupted = end.interrupted;
+        std::string err;
+        read_whole(shared + "/translate.err", err);
+        if (end.exit == 0 && rename((model + ".part").c_str(), model.c_str()) == 0) {
+            path = model;
+        } else {
+            unlink((model + ".part").c_str());
+            error = last_line(err);
+            if (error.empty()) error = "pack2opb ended with status " + std::to_string(end.exit);
+            if (!interrupted) write_atomically(failed, error);
+        }
+    }
+    if (lock >= 0) close(lock);
+    return path;
+}
+
+// The run is over for the model it shares: the last run of the instance to
+// end removes the model.
+void done_with_model(const run_request& q) {
+    const std::string shared = "models/" + q.instance;
+    write_atomically(shared + "/done/" + q.s.name, "");
+    if (static_cast<long>(names_in(shared + "/done").size()) >= q.shared_runs)
+        unlink((shared + "/model.opb").c_str());
+}
+
+std::string seconds_text(double s) {
+    const long long ms = static_cast<long long>(s * 1000 + 0.5);
+    std::string frac = std::to_string(ms % 1000);
+    return std::to_string(ms / 1000) + "." + std::string(3 - frac.size(), '0') + frac;
+}
+
+} // namespace
+
+std::string run_folder(const std::string& solver, const std::string& instance) {
+    return "runs/" + solver + "/" + instance;
+}
+
+long grace_seconds(long limit) {
+    return limit / 10 > 5 ? limit / 10 : 5;
+}
+
+void watch_stop_signals() {
+    struct sigaction a;
+    std::memset(&a, 0, sizeof a);
+    a.sa_handler = note_stop;
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGINT, &a, nullptr);
+    sigaction(SIGTERM, &a, nullptr);
+    sigaction(SIGHUP, &a, nullptr);
+}
+
+int stop_signal_seen() {
+    return stop_signal;
+}
+
+int run_one(const run_request& q) {
+    const std::string folder = run_folder(q.s.name, q.instance);
+    const std::string record_path = folder + "/run";
+    if (!make_dirs(folder)) {
+        const std::string m =
+            "pack2opb-campaign: cannot make " + folder + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, m.data(), m.size());
+        return 2;
+    }
+    // What an earlier run left is not this run's.
+    for (const char* name : {"run", "answer", "solver.err", "decode.json", "decode.err"})
+        unlink((folder + "/" + name).c_str());
+
+    run_record rec;
+    rec.instance = q.instance;
+    rec.instance_file = q.instance_file;
+    rec.solver = q.s.name;
+    rec.command = q.s.command;
+    rec.time_limit_s = q.limit;
+    bool interrupted = false;
+    std::string error;
+    const std::string model = model_of(q, folder, error, interrupted);
+    if (interrupted || stop_signal != 0) return 130;
+    if (model.empty()) {
+        rec.bad_instance = true;
+        rec.message = error;
+    } else {
+        const child_end end = run_child(command_for(q.s, model, q.limit), "/dev/null",
+                                        folder + "/answer", folder + "/solver.err",
+                                        static_cast<double>(q.limit + grace_seconds(q.limit)));
+        if (q.shared_runs == 0) unlink(model.c_str());
+        if (end.interrupted || stop_signal != 0) return 130;
+        rec.wall_s = seconds_text(end.wall_s);
+        rec.max_rss_kib = end.max_rss_kib;
+        rec.solver_exit = end.exit;
+        rec.killed = end.stopped;
+        const child_end decoded =
+            run_child("exec bin/pack2opb-decode --json " + shell_quoted(q.instance_file) + " " +
+                          shell_quoted(folder + "/answer"),
+                      "/dev/null", folder + "/decode.json", folder + "/decode.err", 0);
+        if (decoded.interrupted || stop_signal != 0) return 130;
+        rec.decoder_exit = decoded.exit;
+    }
+    if (q.shared_runs > 0) done_with_model(q);
+    if (!write_atomically(record_path, record_text(rec))) {
+        const std::string m =
+            "pack2opb-campaign: cannot write " + record_path + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, m.data(), m.size());
+        return 2;
+    }
+    return 0;
+}
