@@ -134,8 +134,8 @@ std::string coordinate(double v) {
 } // namespace
 
 bool solved(const run_row& row) {
-    if (row.outcome == "valid") return row.optimal != "no";
-    return row.outcome == "no_solution" && (row.status == "UNSATISFIABLE" || row.no_packing_exists);
+    if (row.outcome == "valid") return row.optimal == "proved" || row.optimal == "both";
+    return row.outcome == "no_solution" && row.status == "UNSATISFIABLE";
 }
 
 std::vector<run_row> gather_rows() {
@@ -219,6 +219,7 @@ std::string cactus_svg(const std::vector<run_row>& rows) {
         if (std::find(instances.begin(), instances.end(), r.instance) == instances.end())
             instances.push_back(r.instance);
         limit = std::max(limit, static_cast<double>(r.time_limit_s));
+        if (solved(r)) limit = std::max(limit, std::atof(r.wall_s.c_str()));
     }
     const double width = 720, height = 440, left = 70, right = 180, top = 30, bottom = 60;
     const double plot_w = width - left - right, plot_h = height - top - bottom;
@@ -252,7 +253,8 @@ std::string cactus_svg(const std::vector<run_row>& rows) {
                "\" text-anchor=\"end\">" + coordinate(t) + "</text>\n";
     }
     svg += "<text x=\"" + coordinate(left + plot_w / 2) + "\" y=\"" + coordinate(height - 15) +
-           "\" text-anchor=\"middle\">instances solved (optimal or proved infeasible)</text>\n";
+           "\" text-anchor=\"middle\">instances solved (proved optimal or infeasible by the "
+           "solver)</text>\n";
     svg += "<text transform=\"translate(18 " + coordinate(top + plot_h / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">wall time (s)</text>\n";
     // A line per solver: its solved runs' times, fastest first.

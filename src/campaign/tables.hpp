@@ -29,8 +29,8 @@ std::string runs_csv(const std::vector<run_row>& rows);
 std::string summary_text(const std::vector<run_row>& rows);
 std::string cactus_svg(const std::vector<run_row>& rows);
 
-// Whether the run settled its instance: optimal, by the solver or the
-// bound, or proved to have no packing.
+// Whether the solver settled its instance in the run: a packing it proved
+// optimal, or no packing, which it claimed and the decoder did not refute.
 bool solved(const run_row& row);
 
 // Writes the three tables; false with a message in error when one cannot
