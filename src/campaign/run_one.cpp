@@ -1,11 +1,15 @@
 #include "campaign/run_one.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,13 +37,28 @@ struct child_end {
     bool interrupted = false; // a stop signal came first
 };
 
-// A program run as "sh -c command" in a process group of its own, its
-// standard input from in, output to out and errors to err (paths); with a
-// limit above 0, TERM goes to its group at term_after seconds and KILL 5
-// seconds later.
+// Whether a command line is one simple command, which the shell can
+// replace itself with: no operator, no expansion, no leading assignment.
+bool is_simple_command(const std::string& command) {
+    if (command.find_first_of(";&|()<>`$\n*?[~#") != std::string::npos) return false;
+    const std::size_t first = command.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const std::size_t word_end = command.find_first_of(" \t", first);
+    return command.substr(first, word_end - first).find('=') == std::string::npos;
+}
+
+// A program run by the shell in a process group of its own, its standard
+// input from in, output to out and errors to err (paths). A simple command
+// replaces the shell, so that its exit status and memory are the program's
+// own. With term_after above 0, TERM goes to the group at term_after
+// seconds and KILL 5 seconds later; then the run lasts until the whole
+// group has ended, since a program may still be writing its best answer
+// after the shell above it has gone. Whatever is left of the group when
+// the program ends by itself is killed.
 child_end run_child(const std::string& command, const std::string& in, const std::string& out,
                     const std::string& err, double term_after) {
     child_end end;
+    const std::string line = is_simple_command(command) ? "exec " + command : command;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return end;
@@ -55,35 +74,43 @@ child_end run_child(const std::string& command, const std::string& in, const std
         dup2(fd_in, 0);
         dup2(fd_out, 1);
         dup2(fd_err, 2);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(pid, pid); // as the child does, whichever comes first
     end.started = true;
-    bool termed = false, killed = false;
+    bool ended = false, termed = false, killed = false;
+    double killed_at = 0;
     for (;;) {
+        // The program, and the processes of its group left to this one
+        // (which reaps orphans where the system lets it), as they end.
         int status = 0;
         struct rusage usage;
-        const pid_t got = wait4(pid, &status, WNOHANG, &usage);
+        pid_t got;
+        while ((got = wait4(-1, &status, WNOHANG, &usage)) > 0) {
+#ifdef __APPLE__
+            end.max_rss_kib = std::max<long>(end.max_rss_kib, usage.ru_maxrss / 1024); // bytes
+#else
+            end.max_rss_kib = std::max<long>(end.max_rss_kib, usage.ru_maxrss);
+#endif
+            if (got != pid) continue;
+            ended = true;
+            end.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (got == pid) {
+        if (ended && (!termed || kill(-pid, 0) != 0 || (killed && now > killed_at + 1))) {
             end.wall_s = now;
-            end.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-#ifdef __APPLE__
-            end.max_rss_kib = usage.ru_maxrss / 1024; // bytes there
-#else
-            end.max_rss_kib = usage.ru_maxrss;
-#endif
             break;
         }
-        if (got < 0 && errno != EINTR) break;
+        if (got < 0 && errno == ECHILD && !ended) break; // lost: nothing to wait for
         if (stop_signal != 0 && !end.interrupted) {
             // The run is dropped, and whoever sent the signal may not wait
             // long for this process: nothing of the program is left.
             end.interrupted = true;
             kill(-pid, SIGKILL);
             termed = killed = true;
+            killed_at = now;
         }
         if (term_after > 0 && !termed && now >= term_after) {
             kill(-pid, SIGTERM);
@@ -93,8 +120,9 @@ child_end run_child(const std::string& command, const std::string& in, const std
         if (termed && !killed && now >= term_after + 5) {
             kill(-pid, SIGKILL);
             killed = true;
+            killed_at = now;
         }
-        const struct timespec pause = {0, 5 * 1000 * 1000};
+        const struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
     kill(-pid, SIGKILL); // whatever the program left running
@@ -121,7 +149,7 @@ std::string last_line(const std::string& text) {
 // Returns the model's path, or "" with the translator's message in error.
 std::string model_of(const run_request& q, const std::string& folder, std::string& error,
                      bool& interrupted) {
-    const std::string translator = "exec bin/pack2opb";
+    const std::string translator = "bin/pack2opb";
     if (q.shared_runs == 0) {
         const std::string model = folder + "/model.opb";
         const child_end end =
@@ -191,6 +219,11 @@ long grace_seconds(long limit) {
 }
 
 void watch_stop_signals() {
+#ifdef __linux__
+    // Orphans of a solver's group come to this process, which reaps them
+    // and reads their memory.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
     struct sigaction a;
     std::memset(&a, 0, sizeof a);
     a.sa_handler = note_stop;
@@ -230,6 +263,9 @@ int run_one(const run_request& q) {
     if (model.empty()) {
         rec.bad_instance = true;
         rec.message = error;
+        // Every run has the same files, which another machine sends back.
+        for (const char* name : {"answer", "solver.err", "decode.json", "decode.err"})
+            write_atomically(folder + "/" + name, "");
     } else {
         const child_end end = run_child(command_for(q.s, model, q.limit), "/dev/null",
                                         folder + "/answer", folder + "/solver.err",
@@ -241,7 +277,7 @@ int run_one(const run_request& q) {
         rec.solver_exit = end.exit;
         rec.killed = end.stopped;
         const child_end decoded =
-            run_child("exec bin/pack2opb-decode --json " + shell_quoted(q.instance_file) + " " +
+            run_child("bin/pack2opb-decode --json " + shell_quoted(q.instance_file) + " " +
                           shell_quoted(folder + "/answer"),
                       "/dev/null", folder + "/decode.json", folder + "/decode.err", 0);
         if (decoded.interrupted || stop_signal != 0) return 130;
