@@ -1,0 +1,277 @@
+// The campaign's parts on their own: solvers and their command lines, the
+// decoder's JSON fields, the run records, the tables and the progress line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "campaign/json_fields.hpp"
+#include "campaign/progress.hpp"
+#include "campaign/record.hpp"
+#include "campaign/solvers.hpp"
+#include "campaign/tables.hpp"
+#include "run_program.hpp"
+
+TEST(campaign_solvers, named_or_given_as_a_command) {
+    const struct {
+        const char* spec;
+        bool ok;
+        std::string name_or_error;
+    } cases[] = {
+        {"clasp", true, "clasp"},
+        {"sat4j", true, "sat4j"},
+        {"roundingsat={model}", true, "roundingsat"},
+        {"my-solver_2.1=run --limit {limit} {model}", true, "my-solver_2.1"},
+        {"cplex", false, "unknown solver 'cplex': give clasp, sat4j or NAME=COMMAND"},
+        {"Clasp", false, "unknown solver 'Clasp': give clasp, sat4j or NAME=COMMAND"},
+        {"=run {model}", false, "solver '=run {model}' has no name before its '='"},
+        {"a/b=run {model}", false,
+         "solver name 'a/b' may hold only letters, digits, '-', '_' and '.'"},
+        {"..=run {model}", false, "solver name '..' names no folder"},
+        {"x=run --time {limit}", false,
+         "the command of solver 'x' has no {model}: where does the model go?"},
+        {"x=run\t{model}", false, "the command of solver 'x' holds a tab or a line end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        solver s;
+        std::string error;
+        EXPECT_EQ(parse_solver(c.spec, s, error), c.ok);
+        EXPECT_EQ(c.ok ? s.name : error, c.name_or_error);
+    }
+    solver s;
+    std::string error;
+    ASSERT_TRUE(parse_solver("sat4j", s, error));
+    EXPECT_EQ(command_for(s, "models/a.opb", 30),
+              "java -jar /usr/share/java/org.sat4j.pb.jar Default 30 'models/a.opb'");
+}
+
+TEST(campaign_solvers, the_model_reaches_the_command_as_it_is_named) {
+    // Whatever bytes the path holds, the shell hands it on whole, as one word.
+    const std::string paths[] = {"plain.opb",   "two words.opb", "it's.opb", "$(touch x).opb",
+                                 "a;b|c&d.opb", "'\"\\`*?.opb",  "-n"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const solver s{"echoer", "printf '%s|%s' {model} {limit}"};
+        int status = 0;
+        EXPECT_EQ(run_shell(command_for(s, path, 7), &status), path + "|7");
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(campaign_solvers, a_missing_program_is_named) {
+    const struct {
+        solver s;
+        std::string missing;
+    } cases[] = {
+        {{"a", "/bin/sh -c {model}"}, ""},
+        {{"a", "sh {model}"}, ""},
+        {{"a", "LC_ALL=C sh {model}"}, ""},
+        {{"a", "/nonexistent/solver {model}"},
+         "solver 'a': /nonexistent/solver is not installed (not found in PATH)"},
+        {{"a", "no-such-solver-here {model}"},
+         "solver 'a': no-such-solver-here is not installed (not found in PATH)"},
+        {{"a", "sh -jar /nonexistent.jar {model}"},
+         "solver 'a': /nonexistent.jar is not installed"},
+        {{"a", "{model}"}, "solver 'a' has no program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.s.command);
+        EXPECT_EQ(missing_program(c.s), c.missing);
+    }
+}
+
+TEST(campaign_json, the_top_fields_of_a_document) {
+    const std::string doc =
+        "{\n  \"outcome\": \"valid\",\n  \"answer\": \"runs/a\\\\b "
+        "\\\"q\\\"\\n\\u00e9\\ud83d\\ude00\",\n"
+        "  \"objective\": -12,\n  \"status\": null,\n  \"nested\": {\"outcome\": \"no\", \"x\": "
+        "[1, "
+        "{\"y\": \"]}\"}]},\n  \"list\": [],\n  \"ok\": true,\n  \"bad\": false\n}\n";
+    std::vector<json_field> fields;
+    ASSERT_TRUE(read_json_fields(doc, fields));
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(find_field(fields, "outcome")->text, "valid");
+    EXPECT_EQ(find_field(fields, "answer")->text, "runs/a\\b \"q\"\n\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(find_field(fields, "objective")->text, "-12");
+    EXPECT_TRUE(find_field(fields, "status")->is_null);
+    EXPECT_TRUE(find_field(fields, "nested")->is_null); // no scalar
+    EXPECT_EQ(find_field(fields, "ok")->text, "true");
+    EXPECT_EQ(find_field(fields, "bad")->text, "false");
+    EXPECT_EQ(find_field(fields, "x"), nullptr); // only the top object's
+
+    const char* malformed[] = {
+        "",
+        "[]",
+        "{\"a\": 1,}",
+        "{\"a\" 1}",
+        "{\"a\": \"open}",
+        "{\"a\": \"\\ud83d\"}",
+        "{\"a\": \"\\q\"}",
+        "{\"a\": tru}",
+        "{\"a\": -}",
+        "{\"a\": [1, 2}",
+        "{\"a\": 1} x",
+        "{\"a\": \"line\nfeed\"}",
+    };
+    for (const char* text : malformed) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(read_json_fields(text, fields));
+    }
+    EXPECT_TRUE(read_json_fields(" {} ", fields));
+    EXPECT_TRUE(fields.empty());
+}
+
+TEST(campaign_record, written_and_read_back) {
+    run_record r;
+    r.instance = "rack 1";
+    r.instance_file = "instances/rack 1.txt";
+    r.solver = "clasp";
+    r.command = "clasp --time-limit={limit}\\t {model}";
+    r.time_limit_s = 60;
+    r.wall_s = "12.345";
+    r.max_rss_kib = 123456;
+    r.solver_exit = 143;
+    r.killed = true;
+    r.decoder_exit = 0;
+    r.bad_instance = true;
+    r.message = "line 2:\ta\\b\nc";
+    run_record back;
+    ASSERT_TRUE(parse_record(record_text(r), back));
+    EXPECT_EQ(record_text(back), record_text(r));
+    EXPECT_EQ(back.message, r.message);
+    EXPECT_EQ(back.command, r.command);
+    EXPECT_TRUE(back.killed);
+    EXPECT_EQ(back.solver_exit, 143);
+
+    // A record cut short, or with a field lost or garbled, is no record.
+    const std::string text = record_text(r);
+    EXPECT_FALSE(parse_record(text.substr(0, text.size() - 1), back));
+    EXPECT_FALSE(parse_record(text.substr(0, text.find("message")), back));
+    std::string garbled = text;
+    garbled.replace(garbled.find("\t60\n"), 4, "\tsixty\n");
+    EXPECT_FALSE(parse_record(garbled, back));
+    EXPECT_TRUE(parse_record(text + "later_field\tx\n", back)); // from a later version
+}
+
+namespace {
+
+run_row row(const std::string& instance, const std::string& solver, const std::string& outcome,
+            const std::string& status, const std::string& optimal, const std::string& wall) {
+    run_row r;
+    r.instance = instance;
+    r.solver = solver;
+    r.time_limit_s = 10;
+    r.wall_s = wall;
+    r.outcome = outcome;
+    r.status = status;
+    r.optimal = optimal;
+    return r;
+}
+
+} // namespace
+
+TEST(campaign_tables, what_counts_as_solved) {
+    const struct {
+        run_row r;
+        bool solved;
+    } cases[] = {
+        {row("a", "s", "valid", "OPTIMUM FOUND", "proved", "1"), true},
+        {row("a", "s", "valid", "OPTIMUM FOUND", "both", "1"), true},
+        {row("a", "s", "valid", "SATISFIABLE", "bound", "1"), false},
+        {row("a", "s", "valid", "SATISFIABLE", "no", "1"), false},
+        {row("a", "s", "no_solution", "UNSATISFIABLE", "no", "1"), true},
+        {row("a", "s", "no_solution", "UNKNOWN", "no", "1"), false},
+        {row("a", "s", "refuted", "OPTIMUM FOUND", "no", "1"), false},
+        {row("a", "s", "malformed", "", "no", "1"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r.outcome + " " + c.r.status + " " + c.r.optimal);
+        EXPECT_EQ(solved(c.r), c.solved);
+    }
+}
+
+TEST(campaign_tables, the_csv_summary_and_plot_of_some_runs) {
+    std::vector<run_row> rows = {
+        row("i1", "clasp", "valid", "OPTIMUM FOUND", "both", "0.500"),
+        row("i1", "sat4j", "valid", "SATISFIABLE", "bound", "10.200"),
+        row("i2", "clasp", "no_solution", "UNSATISFIABLE", "no", "0.100"),
+        row("i2", "sat4j", "no_solution", "UNKNOWN", "no", "10.100"),
+        row("i3", "clasp", "valid", "SATISFIABLE", "no", "10.000"),
+        row("i3", "sat4j", "violations", "OPTIMUM FOUND", "no", "1.000"),
+        row("i4", "clasp", "malformed", "", "no", "0.010"),
+        row("i4", "sat4j", "bad_instance", "", "no", ""),
+    };
+    rows[3].no_packing_exists = true;
+    rows[3].killed = true;
+    rows[4].bins_used = "7";
+    rows[4].first_fit_bins = "6";
+    rows[6].message = "runs/clasp/i4/answer: line 1: \"x\", then y";
+    rows[7].message = "pack2opb: line 1: bad";
+
+    const std::string csv = runs_csv(rows);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "instance,solver,time_limit_s,wall_s,max_rss_kib,solver_exit,killed,outcome,status,"
+              "bins_used,lower_bound,first_fit_bins,optimal,decoder_exit,message");
+    EXPECT_NE(csv.find("\ni3,clasp,10,10.000,0,-1,no,valid,SATISFIABLE,7,,6,no,-1,\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(",malformed,,,,,no,-1,\"runs/clasp/i4/answer: line 1: \"\"x\"\", then "
+                       "y\"\n"),
+              std::string::npos)
+        << csv;
+    // A run that never ran has no measures.
+    EXPECT_NE(csv.find("\ni4,sat4j,10,,,,no,bad_instance,,,,,no,,pack2opb: line 1: bad\n"),
+              std::string::npos)
+        << csv;
+
+    const std::string summary = summary_text(rows);
+    const char* const lines[] = {
+        "                                  clasp  sat4j\n",
+        "runs                                  4      4\n",
+        "optimal, proved by the solver         1      0\n",
+        "optimal by the bound only             0      1\n",
+        "feasible, not proved optimal          1      0\n",
+        "proved infeasible by the solver       1      0\n",
+        "proved infeasible by the decoder      0      1\n",
+        "unknown                               0      0\n",
+        "solver wrong                          0      1\n",
+        "harness faults (malformed)            1      0\n",
+        "instance refused by pack2opb          0      1\n",
+        "killed at the limit                   0      1\n",
+        "solved (the cactus plot's)            2      0\n",
+        "first fit used fewer bins than the solver:\n  i3: clasp 7 bins, first fit 6\n",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+
+    const std::string svg = cactus_svg(rows);
+    EXPECT_NE(svg.find(">clasp (2 solved)</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">sat4j (0 solved)</text>"), std::string::npos);
+    // clasp's line: its solved runs, fastest first, at 1 and 2 of 4
+    // instances, on a time axis of the limit.
+    EXPECT_NE(svg.find("<polyline points=\"187.5,376.5 305,362.5\""), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("<polyline", svg.find("<polyline") + 1), std::string::npos);
+}
+
+TEST(campaign_progress, done_running_left_and_the_time_to_go) {
+    const struct {
+        long total, slots, done;
+        double runtime;
+        std::string text;
+    } cases[] = {
+        {10, 3, 0, 0, "pack2opb-campaign: 0 of 10 runs done, 3 running, 7 left"},
+        {10, 3, 2, 20, "pack2opb-campaign: 2 of 10 runs done, 3 running, 5 left, about 30 s to go"},
+        {10, 3, 8, 80, "pack2opb-campaign: 8 of 10 runs done, 2 running, 0 left, about 10 s to go"},
+        {10, 3, 10, 100, "pack2opb-campaign: 10 of 10 runs done, 0 running, 0 left"},
+        {100, 2, 10, 1200,
+         "pack2opb-campaign: 10 of 100 runs done, 2 running, 88 left, about 2 h to go"},
+        {100, 10, 10, 1200,
+         "pack2opb-campaign: 10 of 100 runs done, 10 running, 80 left, about 18 min to go"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(progress_text(c.total, c.slots, c.done, c.runtime), c.text);
+    }
+}
