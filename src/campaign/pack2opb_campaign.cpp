@@ -474,8 +474,7 @@ int main(int argc, char** argv) {
     bool asked_help = false, asked_version = false;
     std::string error;
     if (!parse_arguments(argc, argv, opt, asked_help, asked_version, error)) {
-        say(error);
-        say("try 'pack2opb-campaign --help'");
+        say(error + " (see pack2opb-campaign --help)");
         return 2;
     }
     if (asked_help) {

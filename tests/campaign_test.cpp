@@ -1,0 +1,347 @@
+// pack2opb-campaign as its users run it: with clasp, sat4j and solvers of
+// our own that lie, crash, write nothing and ignore their limit; on this
+// machine, over two stand-in machines reached through a stand-in ssh, run
+// again with --resume, interrupted, and as the tasks of a job array.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+const std::string campaign_bin = PACK2OPB_CAMPAIGN_BIN;
+const std::string fixtures = FIXTURE_DIR;
+const std::string solvers = fixtures + "/solvers";
+const std::string instances = fixtures + "/campaign/four_racks.txt " + fixtures +
+                              "/campaign/no_packing.txt " + fixtures + "/campaign/refused.txt " +
+                              fixtures + "/campaign/two_bins.txt " + fixtures +
+                              "/campaign/uneven.txt";
+
+// A fresh folder for a campaign.
+std::string fresh_folder(const std::string& name) {
+    const std::string dir = temp_path(name);
+    int status = 0;
+    run_shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", &status);
+    return dir;
+}
+
+// The rows of runs.csv, by "instance,solver", each its fields.
+std::map<std::string, std::map<std::string, std::string>> csv_rows(const std::string& path) {
+    const std::string text = read_file(path);
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quoted) {
+            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+                fields.back() += '"';
+                ++k;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\n') {
+            table.push_back(fields);
+            fields.assign(1, "");
+        } else {
+            fields.back() += c;
+        }
+    }
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        std::map<std::string, std::string> row;
+        EXPECT_EQ(table[r].size(), table[0].size());
+        for (std::size_t f = 0; f < table[0].size() && f < table[r].size(); ++f)
+            row[table[0][f]] = table[r][f];
+        rows[row["instance"] + "," + row["solver"]] = row;
+    }
+    return rows;
+}
+
+int lines_of(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST(campaign, bad_input_is_refused_before_any_run) {
+    const std::string dir = fresh_folder("campaign-usage");
+    int status = 0;
+    // Another program of the same name, as moreutils has.
+    run_shell("mkdir -p '" + dir +
+                  "/other' && printf '#!/bin/sh\\necho parallel from moreutils\\n' "
+                  "> '" +
+                  dir + "/other/parallel' && chmod +x '" + dir + "/other/parallel' && touch '" +
+                  dir + "/file' && mkdir -p '" + dir + "/a' '" + dir + "/b' && touch '" + dir +
+                  "/a/x.txt' '" + dir + "/b/x.txt'",
+              &status);
+    const std::string one = fixtures + "/campaign/two_bins.txt";
+    const struct {
+        const char* name;
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"an unknown solver", "-s cplex " + one,
+         "unknown solver 'cplex': give clasp, sat4j or NAME=COMMAND (see pack2opb-campaign "
+         "--help)"},
+        {"a solver not installed", "-s 'x=/nonexistent/solver {model}' " + one,
+         "solver 'x': /nonexistent/solver is not installed (not found in PATH)"},
+        {"a command without {model}", "-s 'x=clasp --time-limit={limit}' " + one,
+         "the command of solver 'x' has no {model}: where does the model go? (see "
+         "pack2opb-campaign --help)"},
+        {"a solver twice", "-s clasp -s clasp " + one,
+         "solver 'clasp' is given twice (see pack2opb-campaign --help)"},
+        {"no solver", one,
+         "no solver given: use -s clasp, -s sat4j or -s NAME=COMMAND (see "
+         "pack2opb-campaign --help)"},
+        {"no instance", "-s clasp", "no instance given (see pack2opb-campaign --help)"},
+        {"a missing instance", "-s clasp " + one + " nothere.txt",
+         "instance nothere.txt: no such file"},
+        {"two instances of one name", "-s clasp a/x.txt b/x.txt",
+         "instances a/x.txt and b/x.txt have the same name, x: rename one"},
+        {"a folder that cannot be made", "-s clasp -o file/results " + one,
+         "cannot make file/results: Not a directory"},
+        {"no jobs at once", "-j 0 -s clasp " + one,
+         "option -j needs a whole number above 0, not '0' (see pack2opb-campaign --help)"},
+        {"a limit that is no number", "-t 1m -s clasp " + one,
+         "option -t needs a whole number above 0, not '1m' (see pack2opb-campaign --help)"},
+        {"a task past the last run", "--task 3 -s clasp -s sat4j " + one,
+         "--task 3 is past the last run, 2"},
+        {"an sshloginfile that is not there", "--sshloginfile none -s clasp " + one,
+         "sshloginfile none: No such file or directory"},
+        {"an unknown option", "--jobs 2 -s clasp " + one,
+         "unknown option '--jobs' (see pack2opb-campaign --help)"},
+        {"another parallel", "-s clasp " + one,
+         "GNU parallel is not installed (apt-get install parallel): it runs the campaign"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            std::string(c.name) == "another parallel" ? "PATH='" + dir + "/other':\"$PATH\" " : "";
+        const std::string err = run_shell("cd '" + dir + "' && " + path + campaign_bin + " " +
+                                              c.args + " 2>&1 >/dev/null",
+                                          &status);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, "pack2opb-campaign: " + c.message + "\n");
+        EXPECT_FALSE(exists(dir + "/campaign")); // nothing made, nothing run
+    }
+    // The other side: --help and --version, on standard output.
+    const std::string help = run_shell(campaign_bin + " --help", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(help.rfind("Usage: pack2opb-campaign [-j N]", 0), 0u) << help;
+    EXPECT_EQ(run_shell(campaign_bin + " --version", &status),
+              "pack2opb-campaign " PACK2OPB_VERSION "\n");
+}
+
+TEST(campaign, five_instances_five_solvers_three_at_once_then_resumed) {
+    const std::string dir = fresh_folder("campaign-local");
+    const std::string out = dir + "/results";
+    const std::string command =
+        campaign_bin + " -j 3 -t 2 -o '" + out + "' -s clasp -s sat4j -s 'liar=" + solvers +
+        "/liar {model}' -s 'crasher=" + solvers + "/crasher {model}' -s 'stubborn=" + solvers +
+        "/stubborn {model} {limit}' " + instances + " 2>&1";
+    int status = 0;
+    const std::string said = run_shell(command, &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, ""); // no progress line but on a terminal
+    auto rows = csv_rows(out + "/runs.csv");
+    ASSERT_EQ(rows.size(), 25u);
+    const char* const feasible[] = {"four_racks", "two_bins", "uneven"};
+    for (const char* i : feasible) {
+        SCOPED_TRACE(i);
+        for (const char* s : {"clasp", "sat4j"}) {
+            auto& r = rows[std::string(i) + "," + s];
+            EXPECT_EQ(r["outcome"], "valid");
+            EXPECT_EQ(r["status"], "OPTIMUM FOUND");
+            EXPECT_EQ(r["optimal"], "both");
+            EXPECT_EQ(r["bins_used"], r["lower_bound"]);
+            EXPECT_EQ(r["killed"], "no");
+            EXPECT_EQ(r["solver_exit"], "30");
+            EXPECT_EQ(r["decoder_exit"], "0");
+            EXPECT_GT(std::atol(r["max_rss_kib"].c_str()), 1000);
+        }
+        EXPECT_EQ(rows[std::string(i) + ",liar"]["outcome"], "violations");
+        EXPECT_EQ(rows[std::string(i) + ",liar"]["decoder_exit"], "1");
+    }
+    for (const char* s : {"clasp", "sat4j"}) {
+        auto& r = rows[std::string("no_packing,") + s];
+        EXPECT_EQ(r["outcome"], "no_solution");
+        EXPECT_EQ(r["status"], "UNSATISFIABLE");
+        EXPECT_EQ(r["lower_bound"], "3");
+    }
+    for (auto& [key, r] : rows) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(r["time_limit_s"], "2");
+        if (r["instance"] == "refused") {
+            EXPECT_EQ(r["outcome"], "bad_instance");
+            EXPECT_EQ(
+                r["message"],
+                "pack2opb: line 2: expected the second capacity of bin 1, found end of input");
+            EXPECT_EQ(r["wall_s"], "");
+            continue;
+        }
+        if (r["solver"] == "crasher") {
+            EXPECT_EQ(r["outcome"], "malformed");
+            EXPECT_EQ(r["solver_exit"], "139");
+            EXPECT_EQ(r["decoder_exit"], "4");
+            EXPECT_NE(r["message"].find("the answer holds no solver output"), std::string::npos);
+        }
+        if (r["solver"] == "stubborn") {
+            // TERM at 2 + 5 s, which it ignores; KILL 5 s later.
+            EXPECT_EQ(r["killed"], "yes");
+            EXPECT_EQ(r["solver_exit"], "137");
+            EXPECT_GE(std::atof(r["wall_s"].c_str()), 12.0);
+            EXPECT_LE(std::atof(r["wall_s"].c_str()), 1.5 * 2 + 12);
+            EXPECT_EQ(r["outcome"], "malformed");
+        } else {
+            EXPECT_EQ(r["killed"], "no");
+        }
+    }
+    const std::string summary = read_file(out + "/summary.txt");
+    EXPECT_NE(summary.find("runs                                  5        5      5      5         "
+                           "5\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("killed at the limit                   0        0      0      0         "
+                           "4\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(run_shell("rsvg-convert '" + out + "/cactus.svg' | head -c 4 | od -An -c", &status),
+              " 211   P   N   G\n");
+    EXPECT_EQ(status, 0);
+    // The shared models are gone once their runs ended.
+    EXPECT_FALSE(exists(out + "/models"));
+
+    // Two runs' results lost: --resume runs those two and nothing else.
+    run_shell("rm -rf '" + out + "/runs/sat4j/uneven' '" + out + "/runs/liar/two_bins/run'",
+              &status);
+    const std::string resumed =
+        run_shell(command.substr(0, command.size() - 5) + " --resume 2>&1", &status);
+    EXPECT_EQ(status, 0) << resumed;
+    const std::string joblog = read_file(out + "/joblog.txt");
+    EXPECT_EQ(lines_of(joblog), 3) << joblog; // a heading, then a line a run
+    EXPECT_NE(joblog.find("--run instances/uneven.txt uneven sat4j"), std::string::npos) << joblog;
+    EXPECT_NE(joblog.find("--run instances/two_bins.txt two_bins liar"), std::string::npos)
+        << joblog;
+    auto again = csv_rows(out + "/runs.csv");
+    ASSERT_EQ(again.size(), 25u);
+    for (auto& [key, r] : again) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(r["outcome"], rows[key]["outcome"]);
+        // The runs kept are as they were, to the millisecond.
+        if (key != "uneven,sat4j" && key != "two_bins,liar") {
+            EXPECT_EQ(r["wall_s"], rows[key]["wall_s"]);
+        }
+    }
+}
+
+TEST(campaign, over_two_stand_in_machines) {
+    const std::string dir = fresh_folder("campaign-remote");
+    const std::string out = dir + "/results";
+    int status = 0;
+    run_shell("mkdir -p '" + dir + "/hosts' && printf '1/m1\\n1/m2\\n' > '" + dir + "/machines'",
+              &status);
+    const std::string said = run_shell(
+        "cd '" + dir + "' && PARALLEL_SSH='" + solvers + "/ssh' STAND_IN_HOSTS='" + dir +
+            "/hosts' " + campaign_bin +
+            " -t 1 -o results --sshloginfile machines -s clasp -s 'late=" + solvers +
+            "/late {model}' -s 'silent=" + solvers + "/silent {model}' " + instances + " 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    auto rows = csv_rows(out + "/runs.csv");
+    ASSERT_EQ(rows.size(), 15u);
+    for (const char* i : {"four_racks", "two_bins", "uneven"}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[std::string(i) + ",clasp"]["optimal"], "both");
+        // Stopped at its limit, its answer written on TERM is decoded.
+        auto& late = rows[std::string(i) + ",late"];
+        EXPECT_EQ(late["killed"], "yes");
+        EXPECT_EQ(late["solver_exit"], "143");
+        EXPECT_EQ(late["outcome"], "valid");
+        EXPECT_EQ(late["optimal"], "both");
+        EXPECT_EQ(rows[std::string(i) + ",silent"]["outcome"], "malformed");
+    }
+    EXPECT_EQ(rows["no_packing,late"]["status"], "UNSATISFIABLE");
+    EXPECT_EQ(rows["refused,silent"]["outcome"], "bad_instance");
+    // Both machines ran, and each was left as it was found.
+    const std::string calls = read_file(dir + "/hosts/calls");
+    EXPECT_NE(calls.find("m1\n"), std::string::npos);
+    EXPECT_NE(calls.find("m2\n"), std::string::npos);
+    EXPECT_EQ(run_shell("cd '" + dir + "/hosts' && find m1 m2 -type f | wc -l", &status), "0\n");
+    // What came back is what a run here leaves.
+    for (const char* f : {"answer", "solver.err", "decode.json", "decode.err", "run"})
+        EXPECT_TRUE(exists(out + "/runs/late/two_bins/" + f)) << f;
+}
+
+TEST(campaign, an_interrupt_keeps_every_run_that_ended) {
+    const std::string dir = fresh_folder("campaign-interrupt");
+    int status = 0;
+    // A stubborn solver of this test's own, to look for once it is over.
+    run_shell("cp '" + solvers + "/stubborn' '" + dir + "/stubborn-here'", &status);
+    // The campaign in a process group of its own, as a terminal runs it;
+    // Ctrl-C once clasp's two runs have ended and the stubborn ones go on.
+    const std::string said =
+        run_shell("cd '" + dir + "' || exit; setsid " + campaign_bin +
+                      " -j 4 -t 60 -o results -s clasp -s 'stubborn=" + dir +
+                      "/stubborn-here {model}' " + fixtures + "/campaign/two_bins.txt " + fixtures +
+                      "/campaign/uneven.txt > said 2>&1 & pid=$!; "
+                      "for k in $(seq 300); do [ -f results/runs/clasp/two_bins/run ] && "
+                      "[ -f results/runs/clasp/uneven/run ] && break; sleep 0.1; done; sleep 0.5; "
+                      "kill -INT -$pid; wait $pid; echo \"exit $?\"; cat said",
+                  &status);
+    EXPECT_EQ(said, "exit 130\npack2opb-campaign: interrupted: the runs that ended are kept; "
+                    "--resume runs the rest\n");
+    auto rows = csv_rows(dir + "/results/runs.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows["two_bins,clasp"]["optimal"], "both");
+    EXPECT_EQ(rows["uneven,clasp"]["optimal"], "both");
+    EXPECT_TRUE(exists(dir + "/results/runs/stubborn/two_bins"));
+    EXPECT_FALSE(exists(dir + "/results/runs/stubborn/two_bins/run"));
+    EXPECT_FALSE(exists(dir + "/results/models"));
+    // Nothing of the stubborn solver is left running (the pattern does not
+    // match its own shell's command line).
+    EXPECT_EQ(run_shell("pgrep -f '" + dir + "/stubborn-her[e]' | wc -l", &status), "0\n");
+}
+
+TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
+    const std::string dir = fresh_folder("campaign-array");
+    int status = 0;
+    const std::string base = "cd '" + dir + "' && " + campaign_bin + " -t 5 -o results -s clasp " +
+                             "-s sat4j " + fixtures + "/campaign/two_bins.txt " + fixtures +
+                             "/campaign/uneven.txt";
+    // Task 3 is uneven with clasp: only its result is there.
+    EXPECT_EQ(run_shell(base + " --task 3 2>&1", &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(exists(dir + "/results/runs/clasp/uneven/run"));
+    EXPECT_FALSE(exists(dir + "/results/runs/clasp/two_bins"));
+    EXPECT_FALSE(exists(dir + "/results/runs.csv"));
+    for (const char* k : {"1", "2", "4"}) {
+        run_shell(base + " --task " + k, &status);
+        EXPECT_EQ(status, 0) << k;
+    }
+    // Gathered: nothing left to run, the tables made of all four.
+    EXPECT_EQ(run_shell(base + " --resume 2>&1", &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(exists(dir + "/results/joblog.txt"));
+    auto rows = csv_rows(dir + "/results/runs.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    for (auto& [key, r] : rows) EXPECT_EQ(r["optimal"], "both") << key;
+}
