@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -22,9 +23,39 @@
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+// A byte comes down it when a child ends or a stop signal comes, which
+// wakes the wait for either at once.
+int wake_pipe[2] = {-1, -1};
+
+void wake() {
+    const int saved = errno;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], "", 1);
+    errno = saved;
+}
 
 void note_stop(int signal) {
     stop_signal = signal;
+    wake();
+}
+
+void note_child(int) {
+    wake();
+}
+
+// Waits for a wake-up, or seconds at most.
+void wait_for_wake(double seconds) {
+    if (wake_pipe[0] < 0) {
+        const struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        return;
+    }
+    struct pollfd p = {wake_pipe[0], POLLIN, 0};
+    const int ms = static_cast<int>(std::min(seconds, 1.0) * 1000) + 1;
+    if (poll(&p, 1, ms) > 0) {
+        char drained[64];
+        while (read(wake_pipe[0], drained, sizeof drained) > 0) {
+        }
+    }
 }
 
 // What became of a program run as a child.
@@ -122,8 +153,12 @@ child_end run_child(const std::string& command, const std::string& in, const std
             killed = true;
             killed_at = now;
         }
-        const struct timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        // Until a child ends, a signal comes, or the next deadline.
+        double next = 1;
+        if (term_after > 0 && !termed) next = term_after - now;
+        if (termed && !killed) next = term_after + 5 - now;
+        if (ended) next = 0.01; // the group is polled as it winds down
+        wait_for_wake(std::max(next, 0.0));
     }
     kill(-pid, SIGKILL); // whatever the program left running
     return end;
@@ -224,6 +259,12 @@ void watch_stop_signals() {
     // and reads their memory.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 #endif
+    if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
+        for (int fd : wake_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
     struct sigaction a;
     std::memset(&a, 0, sizeof a);
     a.sa_handler = note_stop;
@@ -231,6 +272,9 @@ void watch_stop_signals() {
     sigaction(SIGINT, &a, nullptr);
     sigaction(SIGTERM, &a, nullptr);
     sigaction(SIGHUP, &a, nullptr);
+    a.sa_handler = note_child;
+    a.sa_flags = SA_NOCLDSTOP | SA_RESTART;
+    sigaction(SIGCHLD, &a, nullptr);
 }
 
 int stop_signal_seen() {
