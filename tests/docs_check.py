@@ -10,7 +10,8 @@
 - Every ```sh block of the README is valid bash (bash -n).
 - Each drawing in examples/ is what the decoder draws of its answer.
 - The exit statuses of pack2opb-decode --help, of the README's outcomes
-  table and of the man page say the same, status by status.
+  table and of the man page say the same, status by status; so do
+  pack2opb-campaign --help and its man page.
 
 Exits with 1 and says what differs.
 """
@@ -61,7 +62,7 @@ def help_statuses(decoder):
     text = subprocess.run([decoder, "--help"], capture_output=True, text=True).stdout
     statuses, current = {}, None
     for line in text.split("Exit status:\n", 1)[1].split("\n\n", 1)[0].split("\n"):
-        m = re.match(r"  (\d)  (.*)", line)
+        m = re.match(r"  (\d+) +(.*)", line)
         if m:
             current = m.group(1)
             statuses[current] = m.group(2)
@@ -141,6 +142,16 @@ def main():
             if table.get(status) != meaning:
                 faults.append(f"{where} says of exit status {status}: {table.get(status)!r}, "
                               f"--help: {meaning!r}")
+
+    # The campaign's, in its --help and its man page.
+    with open(os.path.join(root, "man", "pack2opb-campaign.1.in")) as f:
+        campaign_man = man_statuses(f.read())
+    campaign_help = help_statuses(os.path.join(build, "pack2opb-campaign"))
+    if sorted(campaign_help) != ["0", "1", "130", "2"]:
+        faults.append(f"pack2opb-campaign --help lists the exit statuses {sorted(campaign_help)}")
+    if campaign_man != campaign_help:
+        faults.append(f"pack2opb-campaign(1) gives the exit statuses {campaign_man}, "
+                      f"--help {campaign_help}")
 
     for fault in faults:
         print("docs_check: " + fault, file=sys.stderr)

@@ -49,8 +49,11 @@ const char help[] =
     "                       in turn), here and now, as a task of a job array does\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 when every run has its result, whatever its outcome; 1 when a\n"
-    "run left none; 2 for bad usage, before any run; 130 when interrupted.\n";
+    "Exit status:\n"
+    "  0    every run has its result, whatever its outcome\n"
+    "  1    a run left no result (see joblog.txt)\n"
+    "  2    bad usage or input, before any run\n"
+    "  130  interrupted\n";
 
 void say(const std::string& text) {
     const std::string line = "pack2opb-campaign: " + text + "\n";
