@@ -217,24 +217,40 @@ TEST(decode, checks_answers_against_the_instance) {
 TEST(decode, usage_and_file_errors_exit_2) {
     const std::string bad_instance = temp_path("bad.in");
     write_file(bad_instance, "1\nb 1 x\n");
+    const std::string usage =
+        "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]";
+    const std::string resources_needs =
+        "--resources needs two names of at most 32 bytes, no control byte among them, between a "
+        "comma, such as cores,memory; found ";
     const struct {
         const char* name;
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {"no operands",
-         {},
-         "no INSTANCE given; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
-        {"an unknown option",
-         {"--jsn", instance_path},
-         "unknown option '--jsn'; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
+        {"no operands", {}, "no INSTANCE given; " + usage},
+        {"an unknown option", {"--jsn", instance_path}, "unknown option '--jsn'; " + usage},
         {"--json and --svg together",
          {"--svg", "--json", instance_path},
-         "--json and --svg cannot be given together; usage: pack2opb-decode [--json | --svg] "
-         "INSTANCE [ANSWER]"},
-        {"too many operands",
-         {instance_path, "a", "b"},
-         "too many operands; usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]"},
+         "--json and --svg cannot be given together; " + usage},
+        {"too many operands", {instance_path, "a", "b"}, "too many operands; " + usage},
+        {"--resources without its names",
+         {instance_path, "--resources"},
+         "--resources needs two names, such as cores,memory; " + usage},
+        {"--resources with one name",
+         {"--resources", "cores", instance_path},
+         resources_needs + "'cores'"},
+        {"--resources with an empty name",
+         {"--resources=cores,", instance_path},
+         resources_needs + "'cores,'"},
+        {"--resources with three names",
+         {"--resources", "a,b,c", instance_path},
+         resources_needs + "'a,b,c'"},
+        {"--resources with a control byte",
+         {"--resources", "a\tb,c", instance_path},
+         resources_needs + "'a\\x09b,c'"},
+        {"--resources with a long name",
+         {"--resources", std::string(33, 'r') + ",c", instance_path},
+         resources_needs + "'" + std::string(33, 'r') + ",c'"},
         {"a missing instance",
          {"/nonexistent/instance"},
          "/nonexistent/instance: No such file or directory"},
@@ -261,7 +277,9 @@ TEST(decode, help_version_and_operands) {
         SCOPED_TRACE(option);
         run_result help = run_program(decoder, {option, instance_path}, "");
         EXPECT_EQ(help.exit_status, 0);
-        EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n", 0),
+        EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] "
+                                 "INSTANCE [ANSWER]\n",
+                                 0),
                   0u);
         EXPECT_NE(help.out.find("  4  the answer is malformed, cut short"), std::string::npos);
         EXPECT_EQ(help.err, "");
@@ -911,3 +929,49 @@ TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
 }
 
 } // namespace
+
+TEST(decode, the_resources_named_where_the_user_names_them) {
+    const std::string l2 = temp_path("l2.in"), short_of = temp_path("short.in");
+    write_file(l2, "3\na 10 10\nb 10 10\nc 10 10\n3\ni 6 1\nj 6 1\nk 6 1\n");
+    write_file(short_of, "2\na 10 10\nb 10 10\n3\ni 9 1\nj 9 1\nk 9 1\n");
+    const std::string over = "v x1 x2 x4 x5 x6 x15\n";
+    const struct {
+        const char* name;
+        std::string instance, answer, unnamed, named;
+    } cases[] = {
+        {"a load over a capacity", instance_path, over,
+         "bin 'bin1' holds a second load of 23, more than its capacity 20",
+         "bin 'bin1' holds a memory load of 23, more than its capacity 20"},
+        {"the bound that decides", l2, "s UNKNOWN\n",
+         "the lower bound is 3 (L2 bound, first resource)",
+         "the lower bound is 3 (L2 bound, cores)"},
+        {"a resource short in all bins", short_of, "s UNKNOWN\n",
+         "no packing exists: the first capacities of all bins add up to 20, less than the total "
+         "first demand 27",
+         "no packing exists: the cores capacities of all bins add up to 20, less than the total "
+         "cores demand 27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result plain = run_program(decoder, {c.instance}, c.answer);
+        const run_result named =
+            run_program(decoder, {"--resources", "cores,memory", c.instance}, c.answer);
+        EXPECT_NE((plain.out + plain.err).find(c.unnamed), std::string::npos)
+            << plain.out << plain.err;
+        EXPECT_NE((named.out + named.err).find(c.named), std::string::npos)
+            << named.out << named.err;
+        EXPECT_EQ(named.exit_status, plain.exit_status);
+        // Nothing else differs.
+        std::string renamed = plain.out + plain.err;
+        renamed.replace(renamed.find(c.unnamed), c.unnamed.size(), c.named);
+        EXPECT_EQ(named.out + named.err, renamed);
+    }
+    // The JSON names them in the order of the loads, whatever the outcome.
+    run_result r = run_program(decoder, {"--json", instance_path}, valid_values);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["resources"],
+              nlohmann::json::array({"first", "second"}));
+    r = run_program(decoder, {"--json", "--resources=c\xc3\xb6res,\"mem\"", instance_path}, "");
+    EXPECT_EQ(r.exit_status, 4);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["resources"],
+              nlohmann::json::array({"c\xc3\xb6res", "\"mem\""}));
+}

@@ -8,7 +8,8 @@
   PATH, standard error merged into standard output (several "$ " lines in a
   block are several commands, each followed by what it prints).
 - Every ```sh block of the README is valid bash (bash -n).
-- Each drawing in examples/ is what the decoder draws of its answer.
+- Each drawing in examples/ is what the decoder draws of its answer, with
+  the options the README gives where it quotes how it is drawn.
 - The exit statuses of pack2opb-decode --help, of the README's outcomes
   table and of the man page say the same, status by status; so do
   pack2opb-campaign --help and its man page.
@@ -122,9 +123,13 @@ def main():
     for name in sorted(os.listdir(os.path.join(root, "examples"))):
         if not name.endswith(".svg"):
             continue
-        # Named as the README names them: the drawing quotes the names.
+        # Named as the README names them: the drawing quotes the names; and
+        # with the options the README gives where it says how it is drawn.
         stem = os.path.join("examples", name[:-4])
-        drawn = subprocess.run([os.path.abspath(decoder), "--svg", stem + ".txt",
+        said = re.search(r"pack2opb-decode --svg ((?:--\S+ \S+ )*)" + re.escape(stem) + r"\.txt",
+                         " ".join(readme.split()))
+        options = said.group(1).split() if said else []
+        drawn = subprocess.run([os.path.abspath(decoder), "--svg", *options, stem + ".txt",
                                 stem + ".answer"], cwd=root, capture_output=True).stdout
         with open(os.path.join(root, stem + ".svg"), "rb") as f:
             if f.read() != drawn:

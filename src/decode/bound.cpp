@@ -5,13 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "decode/text_forms.hpp"
+
 namespace {
 
 const char* const kind_names[bound_kinds] = {"capacity", "l2_first_resource", "l2_second_resource",
                                              "incompatible_items"};
-const char* const kind_words[bound_kinds] = {"the capacity bound", "L2 bound, first resource",
-                                             "L2 bound, second resource",
-                                             "items that cannot share a bin"};
 
 // The fewest of the largest capacities that reach total; -1 if all of them
 // do not. 0 for a total of at most 0.
@@ -262,6 +261,16 @@ const char* bound_kind_name(bound_kind k) {
     return kind_names[kind_index(k)];
 }
 
-const char* bound_kind_words(bound_kind k) {
-    return kind_words[kind_index(k)];
+std::string bound_kind_words(bound_kind k, const instance_names& names) {
+    switch (k) {
+    case bound_kind::capacity:
+        return "the capacity bound";
+    case bound_kind::l2_first_resource:
+        return "L2 bound, " + resource_noun(names, 0);
+    case bound_kind::l2_second_resource:
+        return "L2 bound, " + resource_noun(names, 1);
+    case bound_kind::incompatible_items:
+        break;
+    }
+    return "items that cannot share a bin";
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "instance/instance.hpp"
@@ -58,5 +59,6 @@ std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c);
 
 // The word that names kind k in the JSON document, such as "capacity".
 const char* bound_kind_name(bound_kind k);
-// The words that name it in text, such as "items that cannot share a bin".
-const char* bound_kind_words(bound_kind k);
+// The words that name it in text, such as "items that cannot share a bin"
+// or "L2 bound, first resource", with the resources' names.
+std::string bound_kind_words(bound_kind k, const instance_names& names);

@@ -50,11 +50,11 @@ void put_lines(byte_sink& w, const std::vector<std::string>& lines) {
 
 } // namespace
 
-std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound,
-                            const solver_answer* claimed) {
+std::string packing_summary(const instance& inst, const instance_names& names, const packing& p,
+                            const packing_bound& bound, const solver_answer* claimed) {
     std::string summary =
         std::to_string(p.bins_used) + " of " + std::to_string(inst.bin_count) + " bins used" +
-        (p.bins_used == bound.bins ? ", the fewest possible: " : "; ") + bound_text(bound);
+        (p.bins_used == bound.bins ? ", the fewest possible: " : "; ") + bound_text(bound, names);
     if (!claimed) return summary;
     if (claimed->status == "OPTIMUM FOUND")
         return summary + "; proved optimal by the solver (s OPTIMUM FOUND)";
@@ -62,27 +62,27 @@ std::string packing_summary(const instance& inst, const packing& p, const packin
     return claimed->status_line == 0 ? summary : summary + " (s " + claimed->status + ")";
 }
 
-std::string bound_text(const packing_bound& bound) {
+std::string bound_text(const packing_bound& bound, const instance_names& names) {
     return "the lower bound is " + std::to_string(bound.bins) + " (" +
-           bound_kind_words(bound.decided_by) + ")";
+           bound_kind_words(bound.decided_by, names) + ")";
 }
 
-std::string bound_summary(const packing_bound& bound) {
-    if (bound.possible) return bound_text(bound);
-    return "no packing exists: " + no_packing_reason(bound);
+std::string bound_summary(const packing_bound& bound, const instance_names& names) {
+    if (bound.possible) return bound_text(bound, names);
+    return "no packing exists: " + no_packing_reason(bound, names);
 }
 
-std::string no_packing_reason(const packing_bound& bound) {
+std::string no_packing_reason(const packing_bound& bound, const instance_names& names) {
     if (!bound.unfit.empty())
         return bound.unfit.size() == 1
                    ? std::string("an item fits in no bin")
                    : std::to_string(bound.unfit.size()) + " items fit in no bin";
     if (bound.too_few_bins)
         return "any packing needs at least " + std::to_string(bound.bins) + " bins (" +
-               bound_kind_words(bound.decided_by) + "), more than there are";
+               bound_kind_words(bound.decided_by, names) + "), more than there are";
     const int r = bound.short_resource - 1;
-    const char* which = r == 0 ? "first" : "second";
-    return std::string("the ") + which + " capacities of all bins add up to " +
+    const std::string which = resource_adjective(names, r);
+    return "the " + which + " capacities of all bins add up to " +
            int128_decimal(bound.all_capacity[r]) + ", less than the total " + which + " demand " +
            int128_decimal(bound.total[r]);
 }
@@ -152,6 +152,12 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_number_or_null(w, a.has_objective, a.objective);
     put_string(w, ",\n  \"bin_count\": ");
     put_number(w, inst.bin_count);
+    // The order of the loads and capacities of "bins".
+    put_string(w, ",\n  \"resources\": [");
+    put_json_string(w, names.resources[0]);
+    put_string(w, ", ");
+    put_json_string(w, names.resources[1]);
+    put_string(w, "]");
     // Known also when it exceeds the bins there are, which proves that no
     // packing exists; not where an item fits in no bin or a resource falls
     // short, which decide that first.

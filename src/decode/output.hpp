@@ -17,17 +17,17 @@
 // share a bin)"; then, for a packing that the solver gave (claimed), what
 // the solver claims of it: "; proved optimal by the solver (s OPTIMUM
 // FOUND)", or "; not proved optimal by the solver (s SATISFIABLE)".
-std::string packing_summary(const instance& inst, const packing& p, const packing_bound& bound,
-                            const solver_answer* claimed);
+std::string packing_summary(const instance& inst, const instance_names& names, const packing& p,
+                            const packing_bound& bound, const solver_answer* claimed);
 
 // "the lower bound is 2 (the capacity bound)".
-std::string bound_text(const packing_bound& bound);
+std::string bound_text(const packing_bound& bound, const instance_names& names);
 
 // The bound, or why there is no packing at all.
-std::string bound_summary(const packing_bound& bound);
+std::string bound_summary(const packing_bound& bound, const instance_names& names);
 
 // Why no packing exists, for a bound that is not possible.
-std::string no_packing_reason(const packing_bound& bound);
+std::string no_packing_reason(const packing_bound& bound, const instance_names& names);
 
 // Why no packing is shown: the solver's status, or the answer's fault.
 std::string no_packing_heading(const solver_answer& answer, bool readable);

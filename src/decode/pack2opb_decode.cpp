@@ -35,10 +35,11 @@
 
 namespace {
 
-const char usage[] = "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]";
+const char usage[] =
+    "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]";
 
 const char help[] =
-    "usage: pack2opb-decode [--json | --svg] INSTANCE [ANSWER]\n"
+    "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]\n"
     "\n"
     "Reads INSTANCE, the instance that pack2opb translated, and ANSWER, a solver's\n"
     "output for the model (standard input when absent or \"-\"); checks the answer\n"
@@ -50,6 +51,9 @@ const char help[] =
     "\n"
     "  --json      print one JSON document instead of text, whatever the outcome\n"
     "  --svg       draw the packing as one SVG document instead of text\n"
+    "  --resources NAME,NAME\n"
+    "              the names of the two resources, such as cores,memory, in the\n"
+    "              messages, the JSON and the drawing (first and second otherwise)\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
@@ -82,6 +86,7 @@ int code(exit_status s) {
 struct options {
     bool json = false;
     bool svg = false;
+    std::string resources[2]; // empty when not named
     std::string instance_path;
     std::string answer_path = "-";
 };
@@ -106,6 +111,26 @@ int fail(streams& io, exit_status status, const std::string& message) {
 enum class request { decode, help, version };
 
 // false with a message for a usage error.
+// The two names of --resources, NAME,NAME; false with the reason in error.
+bool parse_resources(const std::string& value, std::string names[2], std::string& error) {
+    const std::size_t comma = value.find(',');
+    names[0] = value.substr(0, comma);
+    names[1] = comma == std::string::npos ? "" : value.substr(comma + 1);
+    bool fit = comma != std::string::npos && !names[0].empty() && !names[1].empty() &&
+               names[1].find(',') == std::string::npos;
+    for (const std::string& name : {names[0], names[1]}) {
+        fit = fit && name.size() <= 32;
+        for (char c : name) fit = fit && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+    }
+    if (!fit) {
+        error = "--resources needs two names of at most 32 bytes, no control byte among them, "
+                "between a comma, such as cores,memory; found " +
+                quoted_name(value);
+        return false;
+    }
+    return true;
+}
+
 bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::string& error) {
     std::vector<std::string> operands;
     bool options_end = false;
@@ -118,6 +143,17 @@ bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::s
             opt.json = true;
         } else if (!options_end && arg == "--svg") {
             opt.svg = true;
+        } else if (!options_end && (arg == "--resources" || arg.rfind("--resources=", 0) == 0)) {
+            std::string value;
+            if (arg != "--resources") {
+                value = arg.substr(12);
+            } else if (k + 1 < argc) {
+                value = argv[++k];
+            } else {
+                error = std::string("--resources needs two names, such as cores,memory; ") + usage;
+                return false;
+            }
+            if (!parse_resources(value, opt.resources, error)) return false;
         } else if (!options_end && (arg == "--help" || arg == "-h")) {
             asked = request::help;
             return true;
@@ -212,8 +248,8 @@ struct first_fit_result {
 };
 
 // "s UNSATISFIABLE": first fit's second opinion.
-ending claim_of_no_solution(const packing_bound& bound, const first_fit_result& fitted, packing& p,
-                            report& rep) {
+ending claim_of_no_solution(const packing_bound& bound, const instance_names& names,
+                            const first_fit_result& fitted, packing& p, report& rep) {
     if (fitted.found) {
         p = fitted.p;
         report_line(rep, "the solver reported no solution, but a packing with " +
@@ -224,7 +260,7 @@ ending claim_of_no_solution(const packing_bound& bound, const first_fit_result& 
     if (bound.possible)
         report_note(rep, "no packing found by first fit either");
     else
-        report_note(rep, "confirmed: " + no_packing_reason(bound));
+        report_note(rep, "confirmed: " + no_packing_reason(bound, names));
     return {exit_status::no_solution, "no_solution", false, false, "", ""};
 }
 
@@ -383,6 +419,11 @@ int decode(streams& io, const options& opt) {
     source_from_fd(src, fd);
     instance inst;
     instance_names names;
+    if (!opt.resources[0].empty()) {
+        names.resources[0] = opt.resources[0];
+        names.resources[1] = opt.resources[1];
+        names.resources_named = true;
+    }
     bool read = read_instance(src, inst, error, &names);
     const instance_tail tail = read ? text_after_instance(src) : instance_tail{};
     if (fd != STDIN_FILENO) close(fd);
@@ -444,7 +485,7 @@ int decode(streams& io, const options& opt) {
         say(io, malformed);
         end = {exit_status::malformed_answer, "malformed", false, false, "", ""};
     } else if (answer.status == "UNSATISFIABLE") {
-        end = claim_of_no_solution(bound, fitted, p, rep);
+        end = claim_of_no_solution(bound, names, fitted, p, rep);
     } else if (!answer.has_values) {
         end = nothing_found(answer, fitted, p, rep);
     } else if (const std::string above = named_above(answer); !above.empty()) {
@@ -522,7 +563,8 @@ int decode(streams& io, const options& opt) {
     byte_sink held;
     open_sink(held, &document);
     const std::string summary =
-        end.printed ? packing_summary(inst, p, bound, end.found_here ? nullptr : &answer) : "";
+        end.printed ? packing_summary(inst, names, p, bound, end.found_here ? nullptr : &answer)
+                    : "";
     if (opt.svg) {
         if (end.printed) {
             write_svg(held, inst, names, p,
@@ -531,7 +573,7 @@ int decode(streams& io, const options& opt) {
                       lines);
         } else {
             std::vector<std::string> heading = {no_packing_heading(answer, malformed.empty()),
-                                                bound_summary(bound)};
+                                                bound_summary(bound, names)};
             if (!malformed.empty()) heading.push_back(malformed);
             if (!hint.empty()) heading.push_back(hint);
             write_svg_notice(held, heading, lines);
@@ -541,7 +583,7 @@ int decode(streams& io, const options& opt) {
                    end.note + (end.note.empty() || end.first_fit_note.empty() ? "" : "\n") +
                        end.first_fit_note);
     } else {
-        put_string(held, bound_summary(bound) + "\n");
+        put_string(held, bound_summary(bound, names) + "\n");
     }
     flush_sink(held);
     put_bytes(io.out, document.data(), document.size());

@@ -10,7 +10,7 @@ namespace {
 
 // One resource's load of a bin: over the capacity of a used bin, or above 0
 // in a bin that is not used, as check_loads decided.
-void report_load(report& rep, const std::string& bin, const char* resource, __int128 load,
+void report_load(report& rep, const std::string& bin, const std::string& resource, __int128 load,
                  std::int64_t capacity, bool over, bool loaded_unused) {
     if (over) {
         count_violation(rep, violation_kind::over_capacity);
@@ -39,8 +39,10 @@ void check_loads(const instance& inst, const instance_names& names, const packin
         const bool loaded1 = !used && load1 > 0, loaded2 = !used && load2 > 0;
         if (!over1 && !over2 && !loaded1 && !loaded2) continue;
         const std::string name = quoted_name(names.bins[i - 1]);
-        report_load(rep, name, "first", load1, capacity.capacity1, over1, loaded1);
-        report_load(rep, name, "second", load2, capacity.capacity2, over2, loaded2);
+        report_load(rep, name, resource_adjective(names, 0), load1, capacity.capacity1, over1,
+                    loaded1);
+        report_load(rep, name, resource_adjective(names, 1), load2, capacity.capacity2, over2,
+                    loaded2);
     }
     report_unlisted(rep, violation_kind::over_capacity);
     report_unlisted(rep, violation_kind::loaded_unused_bin);

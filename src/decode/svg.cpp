@@ -18,11 +18,14 @@ constexpr double column_width = 2 * bar_width + bar_gap + 16;
 constexpr double margin = 12;
 constexpr double caption_height = 44; // the caption and the legend
 constexpr double note_height = 15;    // a line of the notes under the legend
-constexpr double label_height = 52;   // under each row of columns: name, loads, "unused"
-constexpr double row_height = bar_height + label_height + 14;
-constexpr std::size_t max_columns = 24; // per row, for up to max_columns rows
-constexpr std::size_t max_label_chars = 9;
-constexpr double thinnest_piece = 1; // thinner pieces are merged with their neighbours
+// Under each row of columns: the loads, "unused", and each bin's name turned
+// upright, as long as the longest name drawn, up to max_name_chars.
+constexpr double loads_height = 36;
+constexpr double name_char_width = 6.2; // of the 10 px font, generously
+constexpr std::size_t max_name_chars = 24;
+constexpr std::size_t max_columns = 24;   // per row, for up to max_columns rows
+constexpr double unused_line_chars = 160; // the most a line of unused bins' names takes
+constexpr double thinnest_piece = 1;      // thinner pieces are merged with their neighbours
 // An item's name is written inside its piece, turned upright, where the
 // piece is wide enough for the font and tall enough for a few characters.
 constexpr double label_font = 8;
@@ -30,9 +33,6 @@ constexpr double label_char_width = 0.6 * label_font; // a generous average for 
 constexpr double label_pad = 2;
 constexpr std::size_t min_label_chars = 3;
 constexpr double loads_width = column_width - 6; // the most a line of loads takes
-
-const char legend[] = "per bin: first resource left, second right; bars as tall as the "
-                      "capacities, items stacked in input order";
 
 // Colours for the items, by input position, so that neighbours differ.
 const char* const palette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948",
@@ -65,10 +65,6 @@ std::string label_text(const std::string& name, std::size_t most) {
     return xml_text(shown.substr(0, prefix_bytes(shown, most - 1))) + "\u2026";
 }
 
-const char* resource_words(int resource) {
-    return resource == 1 ? " of the first resource" : " of the second resource";
-}
-
 // Consecutive items drawn as one piece: thin ones stacked, or marks of items
 // that take no room, at one height.
 struct piece_run {
@@ -81,7 +77,7 @@ struct piece_run {
 struct bar {
     std::string& out;
     const instance_names& names;
-    int resource;
+    int resource; // 1 or 2
     double x;
     std::string clip_prefix; // ids of clip paths: this prefix and a count
     std::size_t clips;
@@ -123,7 +119,8 @@ void draw_run(bar& b, piece_run& run, bool mark, double top) {
         b.out += std::to_string(run.count) + " items, " +
                  xml_text(b.names.items[run.first_item - 1]) + " to " +
                  xml_text(b.names.items[run.last_item - 1]) + ": ";
-    b.out += int128_decimal(run.demand) + resource_words(b.resource) + "</title></rect>\n";
+    b.out += int128_decimal(run.demand) + " of " +
+             xml_text(resource_noun(b.names, b.resource - 1)) + "</title></rect>\n";
     if (!mark && run.count == 1) draw_label(b, b.names.items[run.first_item - 1], y, height);
     run = piece_run();
 }
@@ -182,11 +179,41 @@ void draw_bar(std::string& out, const instance& inst, const instance_names& name
     }
     draw_run(b, thin, false, top);
     draw_run(b, marks, true, 0);
+    // What a used bin has left of the resource, above its stack.
+    const __int128 load = resource == 1 ? p.load1[i - 1] : p.load2[i - 1];
+    const double capacity_top = base - height;
+    if (p.used[i - 1] && load < capacity && top > capacity_top) {
+        const std::string slack = int128_decimal(capacity - load);
+        out += "<rect class=\"slack\" data-resource=\"" + std::to_string(resource) +
+               "\" data-slack=\"" + slack + "\" x=\"" + number(b.x) + "\" y=\"" +
+               number(capacity_top) + "\" width=\"" + number(bar_width) + "\" height=\"" +
+               number(top - capacity_top) + "\"><title>" + slack + " of " +
+               xml_text(resource_noun(names, resource - 1)) + " free</title></rect>\n";
+    }
+}
+
+// " cores" after a load, where the resources are named.
+std::string unit(const instance_names& names, int r) {
+    return names.resources_named ? " " + xml_text(names.resources[r]) : "";
+}
+
+// How many characters name has as it is shown, a byte that is not UTF-8
+// counting as one.
+std::size_t shown_chars(const std::string& name) {
+    const std::string shown = shown_name(name);
+    std::size_t chars = 0;
+    std::uint32_t code;
+    for (std::size_t k = 0; k < shown.size(); ++chars) {
+        const std::size_t length = utf8_length(shown, k, code);
+        k += length ? length : 1;
+    }
+    return chars;
 }
 
 // Bin i's column, its left edge at x and its bars standing on base.
 std::string bin_group(const instance& inst, const instance_names& names, const packing& p,
-                      std::int64_t i, double x, double base, const double scale[2]) {
+                      std::int64_t i, double x, double base, const double scale[2],
+                      std::size_t name_chars) {
     const bool used = p.used[i - 1];
     const std::string name = xml_text(names.bins[i - 1]);
     const std::string load1 = int128_decimal(p.load1[i - 1]);
@@ -194,24 +221,28 @@ std::string bin_group(const instance& inst, const instance_names& names, const p
     std::string out = std::string("<g class=\"bin ") + (used ? "used" : "unused") +
                       "\" data-name=\"" + name + "\" data-load1=\"" + load1 + "\" data-load2=\"" +
                       load2 + "\">\n<title>" + name + (used ? "" : " (not used)") + ": " + load1 +
-                      "/" + std::to_string(bin_at(inst, i).capacity1) + ", " + load2 + "/" +
-                      std::to_string(bin_at(inst, i).capacity2) + "</title>\n";
-    // Under the bars: the name, each load against its capacity, and
-    // whether the bin is used.
-    out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 13) + "\">" +
-           label_text(names.bins[i - 1], max_label_chars + 1) + "</text>\n";
+                      "/" + std::to_string(bin_at(inst, i).capacity1) + unit(names, 0) + ", " +
+                      load2 + "/" + std::to_string(bin_at(inst, i).capacity2) + unit(names, 1) +
+                      "</title>\n";
+    // Under the bars: each load against its capacity, whether the bin is
+    // used, and the name, turned upright so that no two run into each
+    // other, shortened past name_chars (the title holds it whole).
+    const double name_x = x + bar_width + bar_gap / 2 + 3.5, name_y = base + loads_height;
+    out += "<text class=\"name\" text-anchor=\"end\" transform=\"rotate(-90 " + number(name_x) +
+           " " + number(name_y) + ")\" x=\"" + number(name_x) + "\" y=\"" + number(name_y) + "\">" +
+           label_text(names.bins[i - 1], name_chars) + "</text>\n";
     const std::string loads[2] = {load1 + "/" + std::to_string(bin_at(inst, i).capacity1),
                                   load2 + "/" + std::to_string(bin_at(inst, i).capacity2)};
     for (int r = 0; r < 2; ++r) {
         out += "<text class=\"loads\" data-resource=\"" + std::to_string(r + 1) + "\" x=\"" +
-               number(x) + "\" y=\"" + number(base + 24 + 10 * r) + "\"";
+               number(x) + "\" y=\"" + number(base + 11 + 9 * r) + "\"";
         // A long one is squeezed into the column.
         if (loads[r].size() * label_char_width > loads_width)
             out += " textLength=\"" + number(loads_width) + "\" lengthAdjust=\"spacingAndGlyphs\"";
         out += ">" + loads[r] + "</text>\n";
     }
     if (!used)
-        out += "<text class=\"name\" x=\"" + number(x) + "\" y=\"" + number(base + 46) +
+        out += "<text class=\"unused-mark\" x=\"" + number(x) + "\" y=\"" + number(base + 30) +
                "\">unused</text>\n";
     draw_bar(out, inst, names, p, i, x, base, 1, scale[0]);
     draw_bar(out, inst, names, p, i, x, base, 2, scale[1]);
@@ -254,7 +285,7 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
     std::int64_t last_drawn = 0;
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         if (!listed(p, i)) continue;
-        elements += element_count(bin_group(inst, names, p, i, 0, 0, scale));
+        elements += element_count(bin_group(inst, names, p, i, 0, 0, scale, max_name_chars));
         if (elements > max_drawing_elements) break;
         ++drawn_count;
         last_drawn = i;
@@ -263,6 +294,37 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
     if (drawn_count < listed_count)
         heading += "; the first " + std::to_string(drawn_count) + " of " +
                    std::to_string(listed_count) + " listed bins are drawn";
+    // The names under the columns are as long as the longest drawn.
+    std::size_t name_chars = 1;
+    for (std::int64_t i = 1; i <= last_drawn; ++i)
+        if (listed(p, i))
+            name_chars =
+                std::max(name_chars, std::min(shown_chars(names.bins[i - 1]), max_name_chars));
+    const double label_height = loads_height + name_chars * name_char_width + 8;
+    const double row_height = bar_height + label_height + 14;
+
+    // The bins left out, unused and empty: how many, and the first names.
+    std::string unused_line;
+    const std::int64_t unused_count = inst.bin_count - static_cast<std::int64_t>(listed_count);
+    if (unused_count > 0) {
+        unused_line =
+            std::to_string(unused_count) +
+            (unused_count == 1 ? " bin unused, not drawn: " : " bins unused, not drawn: ");
+        std::int64_t named = 0;
+        for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+            if (listed(p, i)) continue;
+            const std::string shown = shown_name(names.bins[i - 1]);
+            if (named > 0 && unused_line.size() + shown.size() + 2 > unused_line_chars) break;
+            unused_line += (named > 0 ? ", " : "") + shown;
+            ++named;
+        }
+        if (named < unused_count)
+            unused_line += " and " + std::to_string(unused_count - named) + " more";
+    }
+    const std::string legend = "per bin: " + resource_noun(names, 0) + " left, " +
+                               resource_noun(names, 1) +
+                               " right; bars as tall as the capacities, items stacked in input "
+                               "order, what is free above them in green";
 
     // Up to max_columns rows of max_columns columns; more bins are laid out
     // about as wide as tall.
@@ -271,11 +333,13 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         per_row = static_cast<std::size_t>(
             std::ceil(std::sqrt(static_cast<double>(drawn_count) * row_height / column_width)));
     const std::size_t rows = (drawn_count + per_row - 1) / per_row;
-    double caption_width = std::max(7.5 * static_cast<double>(heading.size()),     // 14 px
-                                    5.5 * static_cast<double>(sizeof legend - 1)); // 10 px
+    double caption_width = std::max(7.5 * static_cast<double>(heading.size()), // 14 px
+                                    5.5 * static_cast<double>(legend.size())); // 10 px
     for (const std::string& note : notes)
         caption_width = std::max(caption_width, 6.0 * static_cast<double>(note.size())); // 11 px
-    const double top = caption_height + note_height * static_cast<double>(notes.size());
+    caption_width = std::max(caption_width, 5.5 * static_cast<double>(unused_line.size()));
+    const double lines_under = static_cast<double>(notes.size() + (unused_line.empty() ? 0 : 1));
+    const double top = caption_height + note_height * lines_under;
     const double width = 2 * margin + std::max(per_row * column_width, caption_width);
     const double height = 2 * margin + top + rows * row_height;
     // A larger drawing keeps its layout and is shown smaller.
@@ -299,13 +363,20 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
            ".loads{font-size:8px;fill:#444}"
            ".label text{fill:#111}"
            ".unused .name{fill:#888;font-style:italic}"
+           ".unused-mark{font-size:8px;fill:#888;font-style:italic}"
+           ".slack{fill:#d8efd3;stroke:none}"
            "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 14) +
            "\" font-size=\"14\">" + xml_text(heading) + "</text>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 28) +
-           "\" font-size=\"10\" fill=\"#555\">" + legend + "</text>\n";
+           "\" font-size=\"10\" fill=\"#555\">" + xml_text(legend) + "</text>\n";
     double y = margin + caption_height;
+    if (!unused_line.empty()) {
+        out += "<text class=\"unused-bins\" x=\"" + number(margin) + "\" y=\"" + number(y) +
+               "\" font-size=\"10\" fill=\"#555\">" + xml_text(unused_line) + "</text>\n";
+        y += note_height;
+    }
     for (const std::string& note : notes) {
         out += "<text class=\"note\" x=\"" + number(margin) + "\" y=\"" + number(y) +
                "\" font-size=\"11\" fill=\"#a33\">" + xml_text(note) + "</text>\n";
@@ -320,7 +391,7 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         const double x = margin + (k % per_row) * column_width;
         const double base = margin + top + (k / per_row) * row_height + bar_height;
         ++k;
-        put_string(w, bin_group(inst, names, p, i, x, base, scale));
+        put_string(w, bin_group(inst, names, p, i, x, base, scale, name_chars));
     }
     put_string(w, "</svg>\n");
 }

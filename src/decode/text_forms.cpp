@@ -108,3 +108,12 @@ std::string xml_text(const std::string& text) {
     }
     return out;
 }
+
+std::string resource_adjective(const instance_names& names, int r) {
+    return shown_name(names.resources[r]);
+}
+
+std::string resource_noun(const instance_names& names, int r) {
+    return names.resources_named ? shown_name(names.resources[r])
+                                 : names.resources[r] + " resource";
+}

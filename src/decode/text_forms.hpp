@@ -9,8 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "instance/instance.hpp"
 #include "io/byte_sink.hpp"
 #include "io/shown_bytes.hpp"
+
+// Resource r (0 or 1) as text says it before a noun, "first" or "cores",
+// and alone, "first resource" or "cores"; a name as shown_name shows it.
+std::string resource_adjective(const instance_names& names, int r);
+std::string resource_noun(const instance_names& names, int r);
 
 // text as a JSON string, in quotes: quotes and backslashes escaped, and every
 // character that shown_name shows as \xHH (C0, DEL, C1, the bidirectional

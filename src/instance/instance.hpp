@@ -46,6 +46,10 @@ inline item_record item_at(const instance& inst, std::int64_t j) {
 struct instance_names {
     std::vector<std::string> bins;
     std::vector<std::string> items;
+    // The resources' names where the user gives them, such as "cores" and
+    // "memory"; "first" and "second" otherwise.
+    std::string resources[2] = {"first", "second"};
+    bool resources_named = false;
     std::int64_t glued_count = 0;
     std::string first_glued;
 };
