@@ -345,3 +345,21 @@ TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
     ASSERT_EQ(rows.size(), 4u);
     for (auto& [key, r] : rows) EXPECT_EQ(r["optimal"], "both") << key;
 }
+
+TEST(campaign, a_progress_line_on_a_terminal_only) {
+    const std::string dir = fresh_folder("campaign-terminal");
+    int status = 0;
+    // script(1) gives the campaign a terminal, and copies what it writes.
+    const std::string shown = run_shell(
+        "cd '" + dir + "' && script -qec \"" + campaign_bin + " -j 1 -t 5 -o results -s clasp " +
+            fixtures + "/campaign/two_bins.txt " + fixtures + "/campaign/uneven.txt\" /dev/null",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shown.rfind("\rpack2opb-campaign: 0 of 2 runs done, 1 running, 1 left\x1b[K", 0), 0u)
+        << shown;
+    // The line is cleared at the end, and nothing else is written.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+    EXPECT_EQ(csv_rows(dir + "/results/runs.csv").size(), 2u);
+}
