@@ -2,7 +2,8 @@
 // instance, a NUL byte, and a solver's answer. Whatever the bytes, reading
 // and checking must end cleanly; an answer that passes must place every item
 // in exactly one bin and use no fewer bins than the capacity bound; a
-// packing that first fit finds must pass the same checks; and reading the
+// packing that first fit finds, in any of its orders, must pass the same
+// checks; and reading the
 // answer byte by byte (its plain reading), and through a small buffer, must
 // give what reading it whole gives.
 
@@ -77,12 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // First fit's packing is valid, and within the bound.
     const packing_bound bound = bins_lower_bound(inst);
-    packing found;
-    if (first_fit(inst, found)) {
-        report silent;
-        if (check_packing(inst, names, found, silent) != 0 || !bound.possible ||
-            found.bins_used < bound.bins)
-            __builtin_trap();
+    for (fit_order order : fit_orders) {
+        packing found;
+        if (first_fit(inst, found, order)) {
+            report silent;
+            if (check_packing(inst, names, found, silent) != 0 || !bound.possible ||
+                found.bins_used < bound.bins)
+                __builtin_trap();
+        }
     }
 
     const std::uint8_t* answer_text = split + 1;

@@ -8,12 +8,36 @@
 
 namespace {
 
-// 0-based indices ordered by decreasing sum of the two weights, ties in input
-// order.
-std::vector<std::int64_t> by_decreasing_size(const weight_list& first, const weight_list& second) {
+// The largest weight of a list, at least 1: what relative demands are
+// measured against.
+std::int64_t largest_of(const weight_list& w) {
+    std::int64_t largest = 1;
+    for (std::int64_t k = 0; k < w.size; ++k) largest = std::max(largest, weight_at(w, k));
+    return largest;
+}
+
+// 0-based indices ordered by decreasing size, ties in input order: the sum
+// of the two weights, or their relative sizes, each weight against the
+// other resource's scale (w1 / s1 against w2 / s2 is w1 s2 against w2 s1,
+// exact in 128 bits).
+std::vector<std::int64_t> by_decreasing_size(const weight_list& first, const weight_list& second,
+                                             fit_order by = fit_order::demand_sum,
+                                             std::int64_t scale1 = 1, std::int64_t scale2 = 1) {
     std::vector<__int128> size(static_cast<std::size_t>(first.size));
-    for (std::int64_t k = 0; k < first.size; ++k)
-        size[k] = static_cast<__int128>(weight_at(first, k)) + weight_at(second, k);
+    for (std::int64_t k = 0; k < first.size; ++k) {
+        const __int128 a = weight_at(first, k), b = weight_at(second, k);
+        switch (by) {
+        case fit_order::demand_sum:
+            size[k] = a + b;
+            break;
+        case fit_order::larger_relative:
+            size[k] = std::max(a * scale2, b * scale1);
+            break;
+        case fit_order::relative_sum:
+            size[k] = a * scale2 + b * scale1;
+            break;
+        }
+    }
     std::vector<std::int64_t> order(size.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -104,9 +128,10 @@ std::int64_t first_taker(const fit_tree& t, const std::vector<bin_state>& state,
 
 } // namespace
 
-bool first_fit(const instance& inst, packing& p) {
+bool first_fit(const instance& inst, packing& p, fit_order order) {
     const std::vector<std::int64_t> bins = by_decreasing_size(inst.capacity1, inst.capacity2);
-    const std::vector<std::int64_t> items = by_decreasing_size(inst.demand1, inst.demand2);
+    const std::vector<std::int64_t> items = by_decreasing_size(
+        inst.demand1, inst.demand2, order, largest_of(inst.capacity1), largest_of(inst.capacity2));
     std::vector<bin_state> state;
     state.reserve(bins.size());
     for (std::int64_t i : bins)
@@ -137,4 +162,17 @@ bool first_fit(const instance& inst, packing& p) {
     p.used.assign(state.size(), 0);
     for (std::size_t k = 0; k < state.size(); ++k) p.used[bins[k]] = state[k].used;
     return true;
+}
+
+bool best_first_fit(const instance& inst, packing& p) {
+    bool found = false;
+    for (fit_order order : fit_orders) {
+        packing tried;
+        if (!first_fit(inst, tried, order)) continue;
+        tried.bins_used = 0;
+        for (unsigned char u : tried.used) tried.bins_used += u;
+        if (!found || tried.bins_used < p.bins_used) p = std::move(tried);
+        found = true;
+    }
+    return found;
 }

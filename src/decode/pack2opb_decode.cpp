@@ -222,7 +222,7 @@ std::string bins_text(std::int64_t k) {
 // First fit's packing, checked as a solver's would be; false when it finds
 // none or none that passes.
 bool packing_by_first_fit(const instance& inst, const instance_names& names, packing& p) {
-    if (!first_fit(inst, p)) return false;
+    if (!best_first_fit(inst, p)) return false;
     report silent;
     if (check_packing(inst, names, p, silent) != 0) return false;
     list_contents(inst, p);
