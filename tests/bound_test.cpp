@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode/bound.hpp"
+#include "decode/pattern_bound.hpp"
 #include "instance_text.hpp"
 
 namespace {
@@ -243,8 +244,9 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
         ASSERT_TRUE(b.possible);
         ASSERT_LE(b.bins, optimum);
         for (std::int64_t v : b.by_kind) ASSERT_LE(v, optimum);
-        bool all_apply = true;
-        for (std::int64_t v : b.by_kind) all_apply = all_apply && v >= 0;
+        bool all_apply = true; // of those computed here: the pattern bound is apart
+        for (int k = 0; k < kind_index(bound_kind::patterns); ++k)
+            all_apply = all_apply && b.by_kind[k] >= 0;
         if (all_apply) ++decided[kind_index(b.decided_by)];
     }
     // Both kinds of instance, claims of no packing among them, and every
@@ -252,8 +254,95 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
     EXPECT_GT(feasible, 1000);
     EXPECT_GT(refuted, 0);
     EXPECT_GT(unfit, 0);
-    for (int k = 0; k < bound_kinds; ++k)
+    for (int k = 0; k < kind_index(bound_kind::patterns); ++k)
         EXPECT_GT(decided[k], 0) << bound_kind_name(static_cast<bound_kind>(k));
+}
+
+// A certificate of the pattern bound, checked the plain way: every bin's
+// value at least the largest weight of a set of items that fits in it, by
+// trying every set; the total the weights' sum; the bins the least k whose
+// k largest values reach it. Returns the bins it proves, or -1.
+std::int64_t plain_certified_bins(const std::vector<std::int64_t> cap[2],
+                                  const std::vector<std::int64_t> dem[2],
+                                  const bound_certificate& c) {
+    const std::size_t n = cap[0].size(), m = dem[0].size();
+    if (c.weights.size() != m || c.bin_values.size() != n) return -1;
+    std::int64_t total = 0;
+    for (std::int64_t w : c.weights) {
+        if (w < 0) return -1;
+        total += w;
+    }
+    if (total != c.total) return -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t set = 0; set < (std::size_t(1) << m); ++set) {
+            std::int64_t l1 = 0, l2 = 0, w = 0;
+            for (std::size_t j = 0; j < m; ++j)
+                if (set >> j & 1) l1 += dem[0][j], l2 += dem[1][j], w += c.weights[j];
+            if (l1 <= cap[0][i] && l2 <= cap[1][i] && w > c.bin_values[i]) return -1;
+        }
+    }
+    std::vector<std::int64_t> values = c.bin_values;
+    std::sort(values.rbegin(), values.rend());
+    std::int64_t reached = 0;
+    for (std::size_t k = 0; k <= n; ++k) {
+        if (reached >= total) return static_cast<std::int64_t>(k);
+        if (k < n) reached += values[k];
+    }
+    return static_cast<std::int64_t>(n) + 1;
+}
+
+TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
+    // Up to 4 bins and 10 items of non-negative demands, equal bins and
+    // different ones; the bound's certificate checked by trying every set
+    // of items in every bin.
+    std::mt19937_64 random(23);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0;
+    for (int k = 0; k < 1500; ++k) {
+        const std::size_t n = static_cast<std::size_t>(pick(1, 4));
+        const std::size_t m = static_cast<std::size_t>(pick(1, 10));
+        const bool equal = pick(0, 1) == 1;
+        std::vector<std::int64_t> cap[2], dem[2];
+        const std::int64_t c1 = pick(5, 20), c2 = pick(5, 20);
+        for (std::size_t i = 0; i < n; ++i) {
+            cap[0].push_back(equal ? c1 : pick(3, 20));
+            cap[1].push_back(equal ? c2 : pick(3, 20));
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            dem[0].push_back(pick(0, 9));
+            dem[1].push_back(pick(0, 9));
+        }
+        std::string text = std::to_string(n);
+        for (std::size_t i = 0; i < n; ++i)
+            text += " b " + std::to_string(cap[0][i]) + " " + std::to_string(cap[1][i]);
+        text += " " + std::to_string(m);
+        for (std::size_t j = 0; j < m; ++j)
+            text += " i " + std::to_string(dem[0][j]) + " " + std::to_string(dem[1][j]);
+        SCOPED_TRACE(text);
+        const instance inst = read_text(text);
+        const packing_bound b = bins_lower_bound(inst);
+        if (!b.unfit.empty()) continue;
+        bound_certificate c;
+        ASSERT_TRUE(pattern_bound(inst, 10, c));
+        ASSERT_EQ(plain_certified_bins(cap, dem, c), c.bins);
+        ASSERT_EQ(certified_bins(c.bin_values, c.total), c.bins);
+        const std::int64_t optimum = exhaustive_optimum(cap, dem);
+        if (optimum < 0) {
+            infeasible_proved += c.bins > static_cast<std::int64_t>(n);
+            continue;
+        }
+        ++feasible;
+        ASSERT_LE(c.bins, optimum);
+        reached += c.bins == optimum;
+        above_others += c.bins > b.bins;
+    }
+    std::printf("pattern bound: %d feasible, optimum reached on %d, above the other bounds on %d; "
+                "%d proved infeasible\n",
+                feasible, reached, above_others, infeasible_proved);
+    EXPECT_GT(feasible, 500);
+    EXPECT_GT(above_others, 0);
 }
 
 } // namespace

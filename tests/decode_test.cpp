@@ -217,8 +217,10 @@ TEST(decode, checks_answers_against_the_instance) {
 TEST(decode, usage_and_file_errors_exit_2) {
     const std::string bad_instance = temp_path("bad.in");
     write_file(bad_instance, "1\nb 1 x\n");
-    const std::string usage =
-        "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]";
+    const std::string usage = "usage: pack2opb-decode [--json | --svg] [--bound-time SECONDS] "
+                              "[--resources NAME,NAME] INSTANCE [ANSWER]";
+    const std::string bound_time_needs =
+        "--bound-time needs a number of seconds from 0 to 86400, such as 2 or 0.5; found ";
     const std::string resources_needs =
         "--resources needs two names of at most 32 bytes, no control byte among them, between a "
         "comma, such as cores,memory; found ";
@@ -236,6 +238,19 @@ TEST(decode, usage_and_file_errors_exit_2) {
         {"--resources without its names",
          {instance_path, "--resources"},
          "--resources needs two names, such as cores,memory; " + usage},
+        {"--bound-time without its seconds",
+         {instance_path, "--bound-time"},
+         "--bound-time needs a number of seconds; " + usage},
+        {"--bound-time below 0", {"--bound-time", "-1", instance_path}, bound_time_needs + "'-1'"},
+        {"--bound-time not a number",
+         {"--bound-time=2s", instance_path},
+         bound_time_needs + "'2s'"},
+        {"--bound-time of no digits",
+         {"--bound-time", "inf", instance_path},
+         bound_time_needs + "'inf'"},
+        {"--bound-time above a day",
+         {"--bound-time", "86401", instance_path},
+         bound_time_needs + "'86401'"},
         {"--resources with one name",
          {"--resources", "cores", instance_path},
          resources_needs + "'cores'"},
@@ -277,8 +292,8 @@ TEST(decode, help_version_and_operands) {
         SCOPED_TRACE(option);
         run_result help = run_program(decoder, {option, instance_path}, "");
         EXPECT_EQ(help.exit_status, 0);
-        EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] "
-                                 "INSTANCE [ANSWER]\n",
+        EXPECT_EQ(help.out.rfind("usage: pack2opb-decode [--json | --svg] [--bound-time SECONDS] "
+                                 "[--resources NAME,NAME]\n",
                                  0),
                   0u);
         EXPECT_NE(help.out.find("  4  the answer is malformed, cut short"), std::string::npos);
@@ -974,4 +989,62 @@ TEST(decode, the_resources_named_where_the_user_names_them) {
     EXPECT_EQ(r.exit_status, 4);
     EXPECT_EQ(nlohmann::json::parse(r.out)["resources"],
               nlohmann::json::array({"c\xc3\xb6res", "\"mem\""}));
+}
+
+TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {
+    // Three bins of (17, 19): the demands add up to 33 and 37, which two
+    // bins would hold, and no two items but small ones share a bin well
+    // enough; the patterns prove 3, which first fit uses.
+    const std::string path = temp_path("patterns.in");
+    const std::int64_t d[7][2] = {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}};
+    std::string text = "3\nb1 17 19\nb2 17 19\nb3 17 19\n7\n";
+    for (int j = 0; j < 7; ++j)
+        text += "i" + std::to_string(j + 1) + " " + std::to_string(d[j][0]) + " " +
+                std::to_string(d[j][1]) + "\n";
+    write_file(path, text);
+    run_result r = run_program(decoder, {path}, "s UNKNOWN\n");
+    EXPECT_EQ(r.exit_status, 3);
+    EXPECT_NE(r.out.find("3 of 3 bins used, the fewest possible: the lower bound is 3 (the pattern "
+                         "bound)\n"),
+              std::string::npos)
+        << r.out;
+    r = run_program(decoder, {"--json", path}, "s UNKNOWN\n");
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["lower_bound"], 3);
+    EXPECT_EQ(doc["bound_by"], "patterns");
+    // The certificate, checked the plain way: each bin's value at least the
+    // weight of every set of items that fits in it, the total their sum,
+    // and 3 the fewest bins whose values reach it.
+    const nlohmann::json& c = doc["bound_certificate"];
+    ASSERT_EQ(c["weights"].size(), 7u);
+    ASSERT_EQ(c["bin_values"].size(), 3u);
+    std::int64_t total = 0;
+    for (const auto& w : c["weights"]) {
+        EXPECT_GE(w.get<std::int64_t>(), 0);
+        total += w.get<std::int64_t>();
+    }
+    EXPECT_EQ(c["total"], total);
+    for (const auto& value : c["bin_values"]) {
+        for (int set = 0; set < 128; ++set) {
+            std::int64_t l1 = 0, l2 = 0, w = 0;
+            for (int j = 0; j < 7; ++j)
+                if (set >> j & 1)
+                    l1 += d[j][0], l2 += d[j][1], w += c["weights"][j].get<std::int64_t>();
+            if (l1 <= 17 && l2 <= 19) {
+                EXPECT_LE(w, value.get<std::int64_t>()) << set;
+            }
+        }
+    }
+    const std::int64_t v = c["bin_values"][0];
+    EXPECT_LT(2 * v, total);
+    EXPECT_GE(3 * v, total);
+    // Without its time, the other bounds alone, and no certificate.
+    r = run_program(decoder, {"--json", "--bound-time", "0", path}, "s UNKNOWN\n");
+    const nlohmann::json without = nlohmann::json::parse(r.out);
+    EXPECT_EQ(without["lower_bound"], 2);
+    EXPECT_EQ(without["bound_by"], "capacity");
+    EXPECT_TRUE(without["bound_certificate"].is_null());
+    // Where a packing meets the other bounds, it does not run.
+    r = run_program(decoder, {"--json", instance_path}, valid_values);
+    EXPECT_TRUE(nlohmann::json::parse(r.out)["bound_certificate"].is_null());
 }

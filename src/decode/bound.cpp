@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kind_names[bound_kinds] = {"capacity", "l2_first_resource", "l2_second_resource",
-                                             "incompatible_items"};
+                                             "incompatible_items", "patterns"};
 
 // The fewest of the largest capacities that reach total; -1 if all of them
 // do not. 0 for a total of at most 0.
@@ -221,7 +221,7 @@ packing_bound bins_lower_bound(const instance& inst) {
                     false,
                     0,
                     bound_kind::capacity,
-                    {-1, -1, -1, -1},
+                    {-1, -1, -1, -1, -1},
                     {inst.demand1.total, inst.demand2.total},
                     {0, 0},
                     {}};
@@ -243,7 +243,7 @@ packing_bound bins_lower_bound(const instance& inst) {
         l2_where_sound(*capacities[1], *demands[1]);
     b.by_kind[kind_index(bound_kind::incompatible_items)] = incompatible_where_sound(inst);
     b.bins = reaching;
-    for (int k = 1; k < bound_kinds; ++k)
+    for (int k = 1; k < kind_index(bound_kind::patterns); ++k)
         if (b.by_kind[k] > b.bins) {
             b.bins = b.by_kind[k];
             b.decided_by = static_cast<bound_kind>(k);
@@ -269,6 +269,8 @@ std::string bound_kind_words(bound_kind k, const instance_names& names) {
         return "L2 bound, " + resource_noun(names, 0);
     case bound_kind::l2_second_resource:
         return "L2 bound, " + resource_noun(names, 1);
+    case bound_kind::patterns:
+        return "the pattern bound";
     case bound_kind::incompatible_items:
         break;
     }

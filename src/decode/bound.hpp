@@ -25,8 +25,16 @@
 
 #include "instance/instance.hpp"
 
-enum class bound_kind { capacity, l2_first_resource, l2_second_resource, incompatible_items };
-constexpr int bound_kinds = 4;
+// The last, patterns, is computed apart (pattern_bound.hpp), within a
+// budget of time, where it can matter.
+enum class bound_kind {
+    capacity,
+    l2_first_resource,
+    l2_second_resource,
+    incompatible_items,
+    patterns
+};
+constexpr int bound_kinds = 5;
 
 // Where kind k stands in a list of every kind.
 constexpr int kind_index(bound_kind k) {

@@ -166,6 +166,27 @@ void write_json(byte_sink& w, const instance& inst, const instance_names& names,
     put_number_or_null(w, bound_known, s.bound->bins);
     put_string(w, ",\n  \"bound_by\": ");
     put_string_or_null(w, bound_known ? bound_kind_name(s.bound->decided_by) : nullptr);
+    // The pattern bound's certificate, which anyone can check with a
+    // knapsack of their own.
+    put_string(w, ",\n  \"bound_certificate\": ");
+    if (s.certificate) {
+        const bound_certificate& c = *s.certificate;
+        put_string(w, "{\"weights\": [");
+        for (std::size_t k = 0; k < c.weights.size(); ++k) {
+            if (k > 0) put_string(w, ", ");
+            put_number(w, c.weights[k]);
+        }
+        put_string(w, "], \"bin_values\": [");
+        for (std::size_t k = 0; k < c.bin_values.size(); ++k) {
+            if (k > 0) put_string(w, ", ");
+            put_number(w, c.bin_values[k]);
+        }
+        put_string(w, "], \"total\": ");
+        put_number(w, c.total);
+        put_string(w, "}");
+    } else {
+        put_string(w, "null");
+    }
     // Whatever the answer: an item that fits in no bin, a resource short
     // in all bins together, or a bound above the bins there are.
     put_string(w, ",\n  \"no_packing_exists\": ");

@@ -8,6 +8,7 @@
 #include "decode/answer.hpp"
 #include "decode/bound.hpp"
 #include "decode/packing.hpp"
+#include "decode/pattern_bound.hpp"
 #include "decode/report.hpp"
 #include "instance/instance.hpp"
 #include "io/byte_sink.hpp"
@@ -58,10 +59,11 @@ struct json_summary {
     const std::vector<std::string>* notes; // the report's other lines
     const report* rep;
     const instance_tail* tail;
-    const std::string* hint;     // another instance's answer?, or null
-    const packing* p;            // the packing printed, or null
-    bool found_here;             // p is first fit's
-    std::int64_t first_fit_bins; // the bins of first fit's packing, -1 when it finds none
+    const std::string* hint;              // another instance's answer?, or null
+    const packing* p;                     // the packing printed, or null
+    bool found_here;                      // p is first fit's
+    std::int64_t first_fit_bins;          // the bins of first fit's packing, -1 when it finds none
+    const bound_certificate* certificate; // the pattern bound's, where it decides; or null
 };
 
 // Writes the document without taking any memory, so that running out of it

@@ -25,6 +25,7 @@
 #include "decode/first_fit.hpp"
 #include "decode/output.hpp"
 #include "decode/packing.hpp"
+#include "decode/pattern_bound.hpp"
 #include "decode/report.hpp"
 #include "decode/svg.hpp"
 #include "decode/text_forms.hpp"
@@ -35,11 +36,12 @@
 
 namespace {
 
-const char usage[] =
-    "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]";
+const char usage[] = "usage: pack2opb-decode [--json | --svg] [--bound-time SECONDS] [--resources "
+                     "NAME,NAME] INSTANCE [ANSWER]";
 
 const char help[] =
-    "usage: pack2opb-decode [--json | --svg] [--resources NAME,NAME] INSTANCE [ANSWER]\n"
+    "usage: pack2opb-decode [--json | --svg] [--bound-time SECONDS] [--resources NAME,NAME]\n"
+    "                       INSTANCE [ANSWER]\n"
     "\n"
     "Reads INSTANCE, the instance that pack2opb translated, and ANSWER, a solver's\n"
     "output for the model (standard input when absent or \"-\"); checks the answer\n"
@@ -51,6 +53,8 @@ const char help[] =
     "\n"
     "  --json      print one JSON document instead of text, whatever the outcome\n"
     "  --svg       draw the packing as one SVG document instead of text\n"
+    "  --bound-time SECONDS\n"
+    "              the most time for the pattern bound (default 2; 0: none)\n"
     "  --resources NAME,NAME\n"
     "              the names of the two resources, such as cores,memory, in the\n"
     "              messages, the JSON and the drawing (first and second otherwise)\n"
@@ -87,6 +91,7 @@ struct options {
     bool json = false;
     bool svg = false;
     std::string resources[2]; // empty when not named
+    double bound_time = 2;    // seconds for the pattern bound, 0 for none
     std::string instance_path;
     std::string answer_path = "-";
 };
@@ -143,6 +148,26 @@ bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::s
             opt.json = true;
         } else if (!options_end && arg == "--svg") {
             opt.svg = true;
+        } else if (!options_end && (arg == "--bound-time" || arg.rfind("--bound-time=", 0) == 0)) {
+            std::string value;
+            if (arg != "--bound-time") {
+                value = arg.substr(13);
+            } else if (k + 1 < argc) {
+                value = argv[++k];
+            } else {
+                error = std::string("--bound-time needs a number of seconds; ") + usage;
+                return false;
+            }
+            char* end = nullptr;
+            const double seconds = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 86400) ||
+                !(value[0] >= '0' && value[0] <= '9')) {
+                error = "--bound-time needs a number of seconds from 0 to 86400, such as 2 or 0.5; "
+                        "found " +
+                        quoted_name(value);
+                return false;
+            }
+            opt.bound_time = seconds;
         } else if (!options_end && (arg == "--resources" || arg.rfind("--resources=", 0) == 0)) {
             std::string value;
             if (arg != "--resources") {
@@ -471,11 +496,29 @@ int decode(streams& io, const options& opt) {
         report_note(rep, answer_name + ": " + std::to_string(answer.solutions) +
                              " solutions listed; the last, from line " +
                              std::to_string(answer.values_line) + ", is read");
-    const packing_bound bound = bins_lower_bound(inst);
+    packing_bound bound = bins_lower_bound(inst);
     report_unfit(inst, names, bound, rep);
     // First fit's packing, beside every outcome: the solver's may use more.
     first_fit_result fitted;
     fitted.found = bound.possible && packing_by_first_fit(inst, names, fitted.p);
+    // The pattern bound, where it can matter: no packing known meets the
+    // other bounds.
+    bound_certificate certificate;
+    bool certified = false;
+    if (opt.bound_time > 0 && bound.possible &&
+        (!fitted.found || fitted.p.bins_used > bound.bins) &&
+        pattern_bound(inst, opt.bound_time, certificate)) {
+        bound.by_kind[kind_index(bound_kind::patterns)] = certificate.bins;
+        if (certificate.bins > bound.bins) {
+            certified = true;
+            bound.bins = certificate.bins;
+            bound.decided_by = bound_kind::patterns;
+            if (bound.bins > inst.bin_count) {
+                bound.possible = false;
+                bound.too_few_bins = true;
+            }
+        }
+    }
     packing p;
     ending end{exit_status::valid, "valid", false, false, "", ""};
     std::string malformed, hint;
@@ -552,7 +595,8 @@ int decode(streams& io, const options& opt) {
                        hint.empty() ? nullptr : &hint,
                        end.printed ? &p : nullptr,
                        end.found_here,
-                       fitted.found ? fitted.p.bins_used : -1};
+                       fitted.found ? fitted.p.bins_used : -1,
+                       certified ? &certificate : nullptr};
         write_json(io.out, inst, names, s);
         return code(end.status);
     }
