@@ -348,6 +348,7 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
         if (d.demand1 < 0 || d.demand2 < 0) return false;
         auto found = shape_of.emplace(std::make_pair(d.demand1, d.demand2), shapes.size());
         if (found.second) shapes.push_back({d.demand1, d.demand2, 0});
+        if (shapes.size() > max_shapes) return false; // known before the rest is read
         ++shapes[found.first->second].count;
         item_shape[j - 1] = found.first->second;
     }
