@@ -227,7 +227,7 @@ struct dual_lp {
     double value = 0;
 };
 
-constexpr double eps = 1e-9;
+constexpr double eps = 1e-9; // below it, a reduced cost or a value is 0
 
 void pivot(dual_lp& lp, std::size_t r, std::size_t c) {
     std::vector<double>& row = lp.t[r];
@@ -316,6 +316,40 @@ bool dual(dual_lp& lp, long limit, clock_type::time_point deadline) {
     return false;
 }
 
+// Drops the patterns whose rows no longer bind, those whose slack is basic
+// at a value above 0: the slack's column is a unit column, so its row and
+// column go together, and the optimum stays as it is. Keeps the tableau to
+// the patterns that matter.
+void drop_loose_rows(dual_lp& lp) {
+    std::vector<char> drop_row(lp.t.size(), 0), drop_column(lp.z.size(), 0);
+    for (std::size_t i = 0; i < lp.t.size(); ++i)
+        if (lp.basic[i] >= lp.m && lp.rhs[i] > 1e-6) drop_row[i] = 1, drop_column[lp.basic[i]] = 1;
+    std::vector<std::size_t> column_at(lp.z.size());
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < lp.z.size(); ++j) {
+        column_at[j] = kept;
+        if (!drop_column[j]) ++kept;
+    }
+    auto squeeze = [&](std::vector<double>& row) {
+        for (std::size_t j = 0; j < row.size(); ++j)
+            if (!drop_column[j]) row[column_at[j]] = row[j];
+        row.resize(kept);
+    };
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < lp.t.size(); ++i) {
+        if (drop_row[i]) continue;
+        squeeze(lp.t[i]);
+        lp.t[rows].swap(lp.t[i]);
+        lp.rhs[rows] = lp.rhs[i];
+        lp.basic[rows] = column_at[lp.basic[i]];
+        ++rows;
+    }
+    lp.t.resize(rows);
+    lp.rhs.resize(rows);
+    lp.basic.resize(rows);
+    squeeze(lp.z);
+}
+
 std::vector<double> solution(const dual_lp& lp) {
     std::vector<double> y(lp.m, 0);
     for (std::size_t i = 0; i < lp.t.size(); ++i)
@@ -368,9 +402,8 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
     if (m == 0 || kinds.empty() || m > max_shapes || kinds.size() > max_kinds) return false;
 
     // The first patterns: each shape alone, as many as fit in a bin of the
-    // kind that takes the most.
-    dual_lp lp{m, {}, {}, std::vector<double>(m), {}, 0};
-    for (std::size_t s = 0; s < m; ++s) lp.z[s] = -static_cast<double>(shapes[s].count);
+    // kind that takes the most. They bound the dual, and stay in it.
+    std::vector<std::vector<std::int64_t>> first, recent;
     for (std::size_t s = 0; s < m; ++s) {
         std::int64_t most = 0;
         for (const kind& b : kinds) {
@@ -382,11 +415,25 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
         if (most == 0) return false; // an item that fits in no bin: decided elsewhere
         std::vector<std::int64_t> a(m, 0);
         a[s] = most;
-        add_pattern(lp, a);
+        first.push_back(a);
     }
     const auto deadline = start + std::chrono::duration_cast<clock_type::duration>(
                                       std::chrono::duration<double>(seconds));
-    if (!primal(lp, 100000, deadline)) return false;
+    // The tableau made again from the patterns, by the primal simplex from
+    // y = 0: from time to time, and whenever its numbers have drifted, as a
+    // tableau's do over many pivots. The patterns kept are the first ones
+    // and the most recent.
+    dual_lp lp;
+    auto rebuild = [&] {
+        lp = dual_lp{m, {}, {}, std::vector<double>(m), {}, 0};
+        for (std::size_t s = 0; s < m; ++s) lp.z[s] = -static_cast<double>(shapes[s].count);
+        for (const auto& a : first) add_pattern(lp, a);
+        if (recent.size() > 4 * m + 64)
+            recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(4 * m + 64));
+        for (const auto& a : recent) add_pattern(lp, a);
+        return primal(lp, 100000, deadline);
+    };
+    if (!rebuild()) return false;
 
     // Column generation: the pattern of the most weight for each kind, added
     // while one weighs more than 1. Any weights, scaled down by the most a
@@ -394,8 +441,15 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
     // (Farley's bound), and the generation stops when its budget runs out.
     std::vector<double> best_y;
     double best_value = -1;
-    for (;;) {
-        const std::vector<double> y = solution(lp);
+    for (long round = 1;; ++round) {
+        std::vector<double> y = solution(lp);
+        // No weight can be above 1, a pattern of one item being at most 1.
+        bool drifted = false;
+        for (double v : y) drifted = drifted || !(v <= 1 + 1e-6);
+        if (drifted || round % 64 == 0) {
+            if (!rebuild()) break;
+            y = solution(lp);
+        }
         double heaviest = 0;
         std::vector<std::vector<std::int64_t>> found;
         bool priced = true;
@@ -423,8 +477,12 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
         if (found.empty() || elapsed() > seconds || lp.t.size() + found.size() > max_patterns)
             break;
         if (std::ceil(scaled - 1e-6) >= std::ceil(total - 1e-6)) break; // Farley meets the LP
-        for (const auto& a : found) add_pattern(lp, a);
-        if (!dual(lp, 100000, deadline)) break;
+        if (lp.t.size() > 2 * m + 64) drop_loose_rows(lp);
+        for (const auto& a : found) {
+            add_pattern(lp, a);
+            recent.push_back(a);
+        }
+        if (!dual(lp, 100000, deadline) && !rebuild()) break;
     }
     if (best_value <= 0) return false;
 
