@@ -23,9 +23,16 @@ bool write_all(int fd, const char* bytes, std::size_t length) {
     return true;
 }
 
-// The file beside path that it is written to first: one of this process's.
+// The file beside path that it is written to first: this process's own,
+// also where the folder is shared by the processes of many machines (the
+// tasks of a job array).
 std::string part_name(const std::string& path) {
-    return path + ".part" + std::to_string(getpid());
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    host[sizeof host - 1] = '\0';
+    std::string name = path + ".part-";
+    for (const char* c = host; *c; ++c) name += *c == '/' ? '_' : *c;
+    return name + "-" + std::to_string(getpid());
 }
 
 bool finish_part(int fd, const std::string& part, const std::string& path, bool written) {
