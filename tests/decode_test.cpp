@@ -222,8 +222,8 @@ TEST(decode, usage_and_file_errors_exit_2) {
     const std::string bound_time_needs =
         "--bound-time needs a number of seconds from 0 to 86400, such as 2 or 0.5; found ";
     const std::string resources_needs =
-        "--resources needs two names of at most 32 bytes, no control byte among them, between a "
-        "comma, such as cores,memory; found ";
+        "--resources needs two names with a comma between them, each at most 32 bytes and no "
+        "control byte, such as cores,memory; found ";
     const struct {
         const char* name;
         std::vector<std::string> args;

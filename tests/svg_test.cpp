@@ -106,7 +106,7 @@ TEST(svg, names_turned_the_unused_said_what_is_free_shown) {
     const instance inst = read_text("4\nb 10 20\nc 10 20\nd 5 5\ne 5 5\n3\ni 4 8\nj 5 6\nk 10 3\n");
     instance_names names;
     names.bins = {"rack1-server-with-a-long-name-01", "rack1-server-with-a-long-name-02",
-                  "spare<1>", "spare2"};
+                  "spare<1>", "spare2-with-a-name-too-long-for-a-line" + std::string(200, 'x')};
     names.items = {"i", "j", "k"};
     const std::string drawing = drawing_of(inst, names, {1, 1, 2});
     // Each name turned upright under its column, cut to 24 characters with
@@ -116,8 +116,11 @@ TEST(svg, names_turned_the_unused_said_what_is_free_shown) {
     EXPECT_NE(drawing.find("<title>rack1-server-with-a-long-name-01: 9/10, 14/20</title>"),
               std::string::npos);
     // The unused bins, by name.
-    EXPECT_NE(drawing.find(">2 bins unused, not drawn: spare&lt;1&gt;, spare2</text>"),
-              std::string::npos);
+    EXPECT_NE(
+        drawing.find(
+            ">2 bins unused, not drawn: spare&lt;1&gt;, spare2-with-a-name-too-\u2026</text>"),
+        std::string::npos)
+        << drawing.substr(drawing.find("unused-bins"), 200);
     // What each used bin has free, per resource, from its load to its
     // capacity; none where a load fills it.
     EXPECT_NE(drawing.find("class=\"slack\" data-resource=\"1\" data-slack=\"1\""),

@@ -115,7 +115,6 @@ int fail(streams& io, exit_status status, const std::string& message) {
 
 enum class request { decode, help, version };
 
-// false with a message for a usage error.
 // The two names of --resources, NAME,NAME; false with the reason in error.
 bool parse_resources(const std::string& value, std::string names[2], std::string& error) {
     const std::size_t comma = value.find(',');
@@ -128,14 +127,15 @@ bool parse_resources(const std::string& value, std::string names[2], std::string
         for (char c : name) fit = fit && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
     }
     if (!fit) {
-        error = "--resources needs two names of at most 32 bytes, no control byte among them, "
-                "between a comma, such as cores,memory; found " +
+        error = "--resources needs two names with a comma between them, each at most 32 bytes "
+                "and no control byte, such as cores,memory; found " +
                 quoted_name(value);
         return false;
     }
     return true;
 }
 
+// false with a message for a usage error.
 bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::string& error) {
     std::vector<std::string> operands;
     bool options_end = false;

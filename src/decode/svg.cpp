@@ -313,7 +313,9 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         std::int64_t named = 0;
         for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
             if (listed(p, i)) continue;
-            const std::string shown = shown_name(names.bins[i - 1]);
+            std::string shown = shown_name(names.bins[i - 1]);
+            if (prefix_bytes(shown, max_name_chars) < shown.size()) // cut as under a column
+                shown = shown.substr(0, prefix_bytes(shown, max_name_chars - 1)) + "\u2026";
             if (named > 0 && unused_line.size() + shown.size() + 2 > unused_line_chars) break;
             unused_line += (named > 0 ? ", " : "") + shown;
             ++named;
