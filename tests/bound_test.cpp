@@ -299,7 +299,7 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     auto pick = [&](std::int64_t lo, std::int64_t hi) {
         return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
     };
-    int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0;
+    int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0, nothing_to_weigh = 0;
     for (int k = 0; k < 1500; ++k) {
         const std::size_t n = static_cast<std::size_t>(pick(1, 4));
         const std::size_t m = static_cast<std::size_t>(pick(1, 10));
@@ -310,9 +310,13 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
             cap[0].push_back(equal ? c1 : pick(3, 20));
             cap[1].push_back(equal ? c2 : pick(3, 20));
         }
+        // Now and then items of no demand at all, which may lie in an
+        // unused bin: all of them, some of them.
+        const int zeros = static_cast<int>(pick(0, 9));
         for (std::size_t j = 0; j < m; ++j) {
-            dem[0].push_back(pick(0, 9));
-            dem[1].push_back(pick(0, 9));
+            const bool none = zeros == 0 || (zeros == 1 && pick(0, 1) == 0);
+            dem[0].push_back(none ? 0 : pick(0, 9));
+            dem[1].push_back(none ? 0 : pick(0, 9));
         }
         std::string text = std::to_string(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -325,7 +329,15 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         const packing_bound b = bins_lower_bound(inst);
         if (!b.unfit.empty()) continue;
         bound_certificate c;
-        ASSERT_TRUE(pattern_bound(inst, 10, c));
+        const bool found = pattern_bound(inst, 10, c);
+        // With no item of any demand there is nothing to weigh.
+        bool weighed = false;
+        for (std::size_t j = 0; j < m; ++j) weighed = weighed || dem[0][j] > 0 || dem[1][j] > 0;
+        ASSERT_EQ(found, weighed);
+        if (!found) {
+            ++nothing_to_weigh;
+            continue;
+        }
         ASSERT_EQ(plain_certified_bins(cap, dem, c), c.bins);
         ASSERT_EQ(certified_bins(c.bin_values, c.total), c.bins);
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
@@ -343,6 +355,7 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
                 feasible, reached, above_others, infeasible_proved);
     EXPECT_GT(feasible, 500);
     EXPECT_GT(above_others, 0);
+    EXPECT_GT(nothing_to_weigh, 0);
 }
 
 } // namespace

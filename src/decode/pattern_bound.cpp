@@ -41,11 +41,10 @@ template <typename V> struct knapsack {
     std::vector<std::int64_t> taken, best_taken;
 };
 
-// The fractional relaxation of one resource, on the shapes from the
-// branching order's position `from` on, in room left of that resource.
+// The fractional relaxation of one resource, on the shapes still open, in
+// the room left of that resource.
 template <typename V>
-V relaxation(const knapsack<V>& k, int r, std::size_t from, std::int64_t room,
-             const std::vector<char>& open) {
+V relaxation(const knapsack<V>& k, int r, std::int64_t room, const std::vector<char>& open) {
     V total = 0;
     for (std::size_t s : k.by_density[r]) {
         if (!open[s] || k.value[s] <= 0) continue;
@@ -67,7 +66,6 @@ V relaxation(const knapsack<V>& k, int r, std::size_t from, std::int64_t room,
             break;
         }
     }
-    (void)from;
     return total;
 }
 
@@ -75,7 +73,7 @@ template <typename V>
 V node_bound(const knapsack<V>& k, std::size_t from, std::int64_t room1, std::int64_t room2) {
     std::vector<char> open(k.shapes.size(), 0);
     for (std::size_t t = from; t < k.order.size(); ++t) open[k.order[t]] = 1;
-    return std::min(relaxation(k, 0, from, room1, open), relaxation(k, 1, from, room2, open));
+    return std::min(relaxation(k, 0, room1, open), relaxation(k, 1, room2, open));
 }
 
 template <typename V>
@@ -374,12 +372,16 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
     const auto start = clock_type::now();
     auto elapsed = [&] { return std::chrono::duration<double>(clock_type::now() - start).count(); };
     // Shapes and kinds, grouped; the proof needs no weight below 0.
+    // An item of no demand at all may lie in an unused bin, outside the
+    // proof: it weighs nothing, and is left out.
+    constexpr std::size_t no_shape = static_cast<std::size_t>(-1);
     std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> shape_of;
     std::vector<shape> shapes;
-    std::vector<std::size_t> item_shape(static_cast<std::size_t>(inst.item_count));
+    std::vector<std::size_t> item_shape(static_cast<std::size_t>(inst.item_count), no_shape);
     for (std::int64_t j = 1; j <= inst.item_count; ++j) {
         const item_record d = item_at(inst, j);
         if (d.demand1 < 0 || d.demand2 < 0) return false;
+        if (d.demand1 == 0 && d.demand2 == 0) continue;
         auto found = shape_of.emplace(std::make_pair(d.demand1, d.demand2), shapes.size());
         if (found.second) shapes.push_back({d.demand1, d.demand2, 0});
         if (shapes.size() > max_shapes) return false; // known before the rest is read
@@ -504,7 +506,7 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
     cert.weights.resize(static_cast<std::size_t>(inst.item_count));
     cert.total = 0;
     for (std::int64_t j = 0; j < inst.item_count; ++j) {
-        cert.weights[j] = w[item_shape[j]];
+        cert.weights[j] = item_shape[j] == no_shape ? 0 : w[item_shape[j]];
         cert.total += cert.weights[j];
     }
     cert.bin_values.resize(static_cast<std::size_t>(inst.bin_count));

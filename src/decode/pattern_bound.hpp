@@ -2,9 +2,11 @@
 // packing patterns (Gilmore and Gomory), whose proof rests on integers
 // alone. From the relaxation's duals come integer weights y_j >= 0, one per
 // item, and for each bin an integer K_i at least the largest total weight
-// of a set of items that fits in it (both capacities). Every item lies in
-// one used bin and the weights in a used bin add up to at most its K, so
-// the total weight is at most the sum of K over the used bins, which is at
+// of a set of items that fits in it (both capacities). Every item of a
+// positive demand lies in one used bin (an item of none, which may lie in
+// an unused bin, weighs 0), and the weights in a used bin add up to at most
+// its K, so the total weight is at most the sum of K over the used bins,
+// which is at
 // most the sum of the |used| largest K: no packing uses fewer bins than the
 // least k whose k largest K reach the total. Its proof needs all demands
 // and capacities non-negative; elsewhere it is not used.
