@@ -3,7 +3,7 @@
 // and checking must end cleanly; an answer that passes must place every item
 // in exactly one bin and use no fewer bins than the capacity bound; a
 // packing that first fit finds, in any of its orders, must pass the same
-// checks; and reading the
+// checks, and the pattern bound prove no more bins than it uses; and reading the
 // answer byte by byte (its plain reading), and through a small buffer, must
 // give what reading it whole gives.
 
@@ -17,6 +17,7 @@
 #include "decode/bound.hpp"
 #include "decode/first_fit.hpp"
 #include "decode/packing.hpp"
+#include "decode/pattern_bound.hpp"
 #include "decode/svg.hpp"
 #include "instance/instance.hpp"
 #include "instance/numbering.hpp"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // First fit's packing is valid, and within the bound.
     const packing_bound bound = bins_lower_bound(inst);
+    std::int64_t fewest_found = -1;
     for (fit_order order : fit_orders) {
         packing found;
         if (first_fit(inst, found, order)) {
@@ -85,7 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (check_packing(inst, names, found, silent) != 0 || !bound.possible ||
                 found.bins_used < bound.bins)
                 __builtin_trap();
+            if (fewest_found < 0 || found.bins_used < fewest_found) fewest_found = found.bins_used;
         }
+    }
+    // The pattern bound's certificate adds up, and proves no more bins than
+    // a packing uses.
+    bound_certificate certificate;
+    if (pattern_bound(inst, 0.02, certificate)) {
+        std::int64_t total = 0;
+        for (std::int64_t w : certificate.weights) total += w;
+        if (total != certificate.total ||
+            certificate.bins != certified_bins(certificate.bin_values, certificate.total) ||
+            (fewest_found >= 0 && certificate.bins > fewest_found))
+            __builtin_trap();
     }
 
     const std::uint8_t* answer_text = split + 1;

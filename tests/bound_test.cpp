@@ -312,11 +312,13 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         }
         // Now and then items of no demand at all, which may lie in an
         // unused bin: all of them, some of them.
+        // And now and then one resource alone, the other demanded by none.
         const int zeros = static_cast<int>(pick(0, 9));
+        const bool one_resource = pick(0, 4) == 0;
         for (std::size_t j = 0; j < m; ++j) {
             const bool none = zeros == 0 || (zeros == 1 && pick(0, 1) == 0);
             dem[0].push_back(none ? 0 : pick(0, 9));
-            dem[1].push_back(none ? 0 : pick(0, 9));
+            dem[1].push_back(none || one_resource ? 0 : pick(0, 9));
         }
         std::string text = std::to_string(n);
         for (std::size_t i = 0; i < n; ++i)

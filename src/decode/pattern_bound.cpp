@@ -105,13 +105,30 @@ void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::in
 // The most cells, and cells times pieces, of the dynamic programme.
 constexpr double max_cells = 2e6, max_steps = 6e7;
 
+// The bin's capacities as far as they can matter: no more than the shapes
+// of some value demand together. A resource that no item demands, as in a
+// one-resource instance, adds no dimension to the dynamic programme.
+template <typename V>
+kind room_that_matters(const std::vector<shape>& shapes, const std::vector<V>& value,
+                       const kind& bin) {
+    __int128 total1 = 0, total2 = 0;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        if (value[s] <= 0) continue;
+        total1 += static_cast<__int128>(shapes[s].d1) * shapes[s].count;
+        total2 += static_cast<__int128>(shapes[s].d2) * shapes[s].count;
+    }
+    return {static_cast<std::int64_t>(std::min<__int128>(bin.c1, total1)),
+            static_cast<std::int64_t>(std::min<__int128>(bin.c2, total2))};
+}
+
 // The same knapsack, exactly, by a dynamic programme over the loads up to
 // the capacities, each shape split into pieces of 1, 2, 4, ... items (so
 // that any count up to its own is a set of pieces), a bit per piece and
 // load saying whether the piece was taken there, to find the pattern again.
 template <typename V>
-V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value, const kind& bin,
-                    std::vector<std::int64_t>& taken) {
+V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
+                    const kind& whole_bin, std::vector<std::int64_t>& taken) {
+    const kind bin = room_that_matters(shapes, value, whole_bin);
     struct piece {
         std::size_t s;
         std::int64_t n;
@@ -164,7 +181,9 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
 
 // Whether the dynamic programme is cheap enough for the bin's kind.
 template <typename V>
-bool by_loads_fits(const std::vector<shape>& shapes, const std::vector<V>& value, const kind& bin) {
+bool by_loads_fits(const std::vector<shape>& shapes, const std::vector<V>& value,
+                   const kind& whole_bin) {
+    const kind bin = room_that_matters(shapes, value, whole_bin);
     const double cells = (static_cast<double>(bin.c1) + 1) * (static_cast<double>(bin.c2) + 1);
     if (cells > max_cells) return false;
     double pieces = 0;
