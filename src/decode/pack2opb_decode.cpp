@@ -501,13 +501,21 @@ int decode(streams& io, const options& opt) {
     // First fit's packing, beside every outcome: the solver's may use more.
     first_fit_result fitted;
     fitted.found = bound.possible && packing_by_first_fit(inst, names, fitted.p);
-    // The pattern bound, where it can matter: no packing known meets the
-    // other bounds.
+    // The pattern bound, where it can matter: no packing known, first
+    // fit's or the solver's, meets the other bounds.
+    bool can_matter =
+        opt.bound_time > 0 && bound.possible && (!fitted.found || fitted.p.bins_used > bound.bins);
+    if (can_matter && read && answer.has_values && answer.status != "UNSATISFIABLE") {
+        packing solvers;
+        report silent;
+        std::int64_t highest = 0;
+        if (decode_packing(inst, names, answer, answer_name, solvers, silent, highest) == 0 &&
+            solvers.bins_used <= bound.bins)
+            can_matter = false;
+    }
     bound_certificate certificate;
     bool certified = false;
-    if (opt.bound_time > 0 && bound.possible &&
-        (!fitted.found || fitted.p.bins_used > bound.bins) &&
-        pattern_bound(inst, opt.bound_time, certificate)) {
+    if (can_matter && pattern_bound(inst, opt.bound_time, certificate)) {
         bound.by_kind[kind_index(bound_kind::patterns)] = certificate.bins;
         if (certificate.bins > bound.bins) {
             certified = true;
