@@ -15,7 +15,7 @@
 
 TEST(campaign_solvers, named_or_given_as_a_command) {
     const struct {
-        const char* spec;
+        const char* given;
         bool ok;
         std::string name_or_error;
     } cases[] = {
@@ -34,10 +34,10 @@ TEST(campaign_solvers, named_or_given_as_a_command) {
         {"x=run\t{model}", false, "the command of solver 'x' holds a tab or a line end"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.given);
         solver s;
         std::string error;
-        EXPECT_EQ(parse_solver(c.spec, s, error), c.ok);
+        EXPECT_EQ(parse_solver(c.given, s, error), c.ok);
         EXPECT_EQ(c.ok ? s.name : error, c.name_or_error);
     }
     solver s;

@@ -59,22 +59,22 @@ bool found_in_path(const std::string& program) {
 
 } // namespace
 
-bool parse_solver(const std::string& spec, solver& s, std::string& error) {
-    const std::size_t equals = spec.find('=');
+bool parse_solver(const std::string& given, solver& s, std::string& error) {
+    const std::size_t equals = given.find('=');
     if (equals == std::string::npos) {
         for (const auto& k : known_solvers) {
-            if (spec == k.name) {
+            if (given == k.name) {
                 s = {k.name, k.command};
                 return true;
             }
         }
-        error = "unknown solver '" + spec + "': give clasp, sat4j or NAME=COMMAND";
+        error = "unknown solver '" + given + "': give clasp, sat4j or NAME=COMMAND";
         return false;
     }
-    s.name = spec.substr(0, equals);
-    s.command = spec.substr(equals + 1);
+    s.name = given.substr(0, equals);
+    s.command = given.substr(equals + 1);
     if (s.name.empty()) {
-        error = "solver '" + spec + "' has no name before its '='";
+        error = "solver '" + given + "' has no name before its '='";
         return false;
     }
     for (char c : s.name) {

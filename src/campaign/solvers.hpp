@@ -10,9 +10,9 @@ struct solver {
     std::string command; // the command line, {model} and {limit} still in it
 };
 
-// The solver that `spec` names, "clasp", "sat4j" or NAME=COMMAND; false with
-// the reason in error when it names none.
-bool parse_solver(const std::string& spec, solver& s, std::string& error);
+// The solver that `given`, the value of -s, names: "clasp", "sat4j" or
+// NAME=COMMAND; false with the reason in error when it names none.
+bool parse_solver(const std::string& given, solver& s, std::string& error);
 
 // Why the solver cannot run on this machine, or "" when its program is
 // there: the command's first word, found in PATH, or its path; and for a
