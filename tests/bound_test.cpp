@@ -156,6 +156,18 @@ TEST(bound, l2_over_every_threshold) {
     }
 }
 
+// The instance of these capacities and demands, on one line.
+std::string instance_text(const std::vector<std::int64_t> cap[2],
+                          const std::vector<std::int64_t> dem[2]) {
+    std::string text = std::to_string(cap[0].size());
+    for (std::size_t i = 0; i < cap[0].size(); ++i)
+        text += " b " + std::to_string(cap[0][i]) + " " + std::to_string(cap[1][i]);
+    text += " " + std::to_string(dem[0].size());
+    for (std::size_t j = 0; j < dem[0].size(); ++j)
+        text += " i " + std::to_string(dem[0][j]) + " " + std::to_string(dem[1][j]);
+    return text;
+}
+
 // The fewest used bins of any packing, -1 for none: over subsets of items,
 // bin by bin, a set of items either lies in an unused bin (loads at most 0)
 // or in a used one (loads at most its capacities).
@@ -225,12 +237,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
             dem[0].push_back(a);
             dem[1].push_back(b);
         }
-        std::string text = std::to_string(n);
-        for (std::size_t i = 0; i < n; ++i)
-            text += " b " + std::to_string(cap[0][i]) + " " + std::to_string(cap[1][i]);
-        text += " " + std::to_string(m);
-        for (std::size_t j = 0; j < m; ++j)
-            text += " i " + std::to_string(dem[0][j]) + " " + std::to_string(dem[1][j]);
+        const std::string text = instance_text(cap, dem);
         SCOPED_TRACE(text);
         const packing_bound b = bins_lower_bound(read_text(text));
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
@@ -320,12 +327,7 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
             dem[0].push_back(none ? 0 : pick(0, 9));
             dem[1].push_back(none || one_resource ? 0 : pick(0, 9));
         }
-        std::string text = std::to_string(n);
-        for (std::size_t i = 0; i < n; ++i)
-            text += " b " + std::to_string(cap[0][i]) + " " + std::to_string(cap[1][i]);
-        text += " " + std::to_string(m);
-        for (std::size_t j = 0; j < m; ++j)
-            text += " i " + std::to_string(dem[0][j]) + " " + std::to_string(dem[1][j]);
+        const std::string text = instance_text(cap, dem);
         SCOPED_TRACE(text);
         const instance inst = read_text(text);
         const packing_bound b = bins_lower_bound(inst);

@@ -115,6 +115,22 @@ int fail(streams& io, exit_status status, const std::string& message) {
 
 enum class request { decode, help, version };
 
+// Whether arg is the option name, given as "NAME VALUE" (the value the next
+// argument, which k moves on to) or "NAME=VALUE"; missing when it is the
+// last argument and has no value.
+bool option_value(const std::string& arg, const std::string& name, int argc, char** argv, int& k,
+                  std::string& value, bool& missing) {
+    if (arg.compare(0, name.size(), name) != 0) return false;
+    if (arg.size() > name.size()) {
+        if (arg[name.size()] != '=') return false;
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    missing = k + 1 == argc;
+    if (!missing) value = argv[++k];
+    return true;
+}
+
 // The two names of --resources, NAME,NAME; false with the reason in error.
 bool parse_resources(const std::string& value, std::string names[2], std::string& error) {
     const std::size_t comma = value.find(',');
@@ -142,19 +158,17 @@ bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::s
     asked = request::decode;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
+        std::string value;
+        bool missing = false;
         if (!options_end && arg == "--") {
             options_end = true;
         } else if (!options_end && arg == "--json") {
             opt.json = true;
         } else if (!options_end && arg == "--svg") {
             opt.svg = true;
-        } else if (!options_end && (arg == "--bound-time" || arg.rfind("--bound-time=", 0) == 0)) {
-            std::string value;
-            if (arg != "--bound-time") {
-                value = arg.substr(13);
-            } else if (k + 1 < argc) {
-                value = argv[++k];
-            } else {
+        } else if (!options_end &&
+                   option_value(arg, "--bound-time", argc, argv, k, value, missing)) {
+            if (missing) {
                 error = std::string("--bound-time needs a number of seconds; ") + usage;
                 return false;
             }
@@ -168,13 +182,9 @@ bool parse_arguments(int argc, char** argv, options& opt, request& asked, std::s
                 return false;
             }
             opt.bound_time = seconds;
-        } else if (!options_end && (arg == "--resources" || arg.rfind("--resources=", 0) == 0)) {
-            std::string value;
-            if (arg != "--resources") {
-                value = arg.substr(12);
-            } else if (k + 1 < argc) {
-                value = argv[++k];
-            } else {
+        } else if (!options_end &&
+                   option_value(arg, "--resources", argc, argv, k, value, missing)) {
+            if (missing) {
                 error = std::string("--resources needs two names, such as cores,memory; ") + usage;
                 return false;
             }
