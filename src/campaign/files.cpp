@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,4 +155,37 @@ std::string stem(const std::string& path) {
     const std::string base = base_name(path);
     const std::size_t dot = base.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+std::string last_line(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' '))
+            --end;
+        const std::size_t start = text.find_last_of('\n', end == 0 ? 0 : end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        if (end > from) return text.substr(from, end - from);
+        if (from == 0) break;
+        end = from;
+    }
+    return "";
+}
+
+std::string find_program(const std::string& program) {
+    auto executable = [](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               access(path.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string::npos) return executable(program) ? program : "";
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0;;) {
+        const std::size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+        if (dir.empty()) dir = ".";
+        if (executable(dir + "/" + program)) return dir + "/" + program;
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
 }

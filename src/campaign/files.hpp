@@ -26,6 +26,13 @@ std::vector<std::string> names_in(const std::string& path);
 // Whether path is a regular file.
 bool is_file(const std::string& path);
 
+// The last line of text that holds more than blanks, without its line end.
+std::string last_line(const std::string& text);
+
+// Where the program is: its path as given when it holds a "/", else the
+// first executable file of that name in a folder of PATH; "" when none is.
+std::string find_program(const std::string& program);
+
 // The last part of a path, and that part without its last extension.
 std::string base_name(const std::string& path);
 std::string stem(const std::string& path);

@@ -158,21 +158,8 @@ std::string own_folder(const char* argv0) {
         return p.substr(0, p.find_last_of('/'));
     }
 #endif
-    std::string p = argv0;
-    if (p.find('/') == std::string::npos) {
-        const char* env = std::getenv("PATH");
-        std::string dirs = env ? env : "";
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = dirs.find(':', start);
-            const std::string dir =
-                dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (access((dir + "/" + p).c_str(), X_OK) == 0) return dir;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return ".";
-    }
+    std::string p = find_program(argv0);
+    if (p.empty()) return ".";
     if (realpath(p.c_str(), path)) p = path;
     return p.substr(0, p.find_last_of('/'));
 }

@@ -164,19 +164,21 @@ child_end run_child(const std::string& command, const std::string& in, const std
     return end;
 }
 
-// The last line of text that holds more than blanks.
-std::string last_line(const std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0) {
-        while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' '))
-            --end;
-        const std::size_t start = text.find_last_of('\n', end == 0 ? 0 : end - 1);
-        const std::size_t from = start == std::string::npos ? 0 : start + 1;
-        if (end > from) return text.substr(from, end - from);
-        if (from == 0) break;
-        end = from;
-    }
-    return "";
+// Translates the instance into model, its messages into err_path (then
+// removed); false with the translator's last message in error when it
+// refuses the instance.
+bool translate(const std::string& instance_file, const std::string& model,
+               const std::string& err_path, std::string& error, bool& interrupted) {
+    const child_end end = run_child("bin/pack2opb", instance_file, model, err_path, 0);
+    interrupted = end.interrupted;
+    std::string err;
+    read_whole(err_path, err);
+    unlink(err_path.c_str());
+    if (end.exit == 0) return true;
+    unlink(model.c_str());
+    error = last_line(err);
+    if (error.empty()) error = "pack2opb ended with status " + std::to_string(end.exit);
+    return false;
 }
 
 // The instance's model: translated by the first of the runs that share it,
@@ -184,20 +186,11 @@ std::string last_line(const std::string& text) {
 // Returns the model's path, or "" with the translator's message in error.
 std::string model_of(const run_request& q, const std::string& folder, std::string& error,
                      bool& interrupted) {
-    const std::string translator = "bin/pack2opb";
     if (q.shared_runs == 0) {
         const std::string model = folder + "/model.opb";
-        const child_end end =
-            run_child(translator, q.instance_file, model, folder + "/translate.err", 0);
-        interrupted = end.interrupted;
-        std::string err;
-        read_whole(folder + "/translate.err", err);
-        unlink((folder + "/translate.err").c_str());
-        if (end.exit == 0) return model;
-        unlink(model.c_str());
-        error = last_line(err);
-        if (error.empty()) error = "pack2opb ended with status " + std::to_string(end.exit);
-        return "";
+        return translate(q.instance_file, model, folder + "/translate.err", error, interrupted)
+                   ? model
+                   : "";
     }
     const std::string shared = "models/" + q.instance;
     make_dirs(shared + "/done");
@@ -209,20 +202,15 @@ std::string model_of(const run_request& q, const std::string& folder, std::strin
     if (is_file(model)) {
         path = model;
     } else if (read_whole(failed, error)) {
-    } else {
-        const child_end end =
-            run_child(translator, q.instance_file, model + ".part", shared + "/translate.err", 0);
-        interrupted = end.interrupted;
-        std::string err;
-        read_whole(shared + "/translate.err", err);
-        if (end.exit == 0 && rename((model + ".part").c_str(), model.c_str()) == 0) {
+        // Refused already, when the run that came first translated it.
+    } else if (translate(q.instance_file, model + ".part", shared + "/translate.err", error,
+                         interrupted)) {
+        if (rename((model + ".part").c_str(), model.c_str()) == 0)
             path = model;
-        } else {
-            unlink((model + ".part").c_str());
-            error = last_line(err);
-            if (error.empty()) error = "pack2opb ended with status " + std::to_string(end.exit);
-            if (!interrupted) write_atomically(failed, error);
-        }
+        else
+            error = std::string("cannot keep the model: ") + std::strerror(errno);
+    } else if (!interrupted) {
+        write_atomically(failed, error); // the other runs read it instead
     }
     if (lock >= 0) close(lock);
     return path;

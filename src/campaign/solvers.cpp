@@ -1,5 +1,7 @@
 #include "campaign/solvers.hpp"
 
+#include "campaign/files.hpp"
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +22,6 @@ bool is_name_byte(char c) {
            c == '_' || c == '.';
 }
 
-bool is_executable_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // The words of a command line split at blanks, as far as telling its
 // program goes: quotes are not read.
 std::vector<std::string> words_of(const std::string& command) {
@@ -40,21 +37,6 @@ std::vector<std::string> words_of(const std::string& command) {
     }
     if (!word.empty()) words.push_back(word);
     return words;
-}
-
-bool found_in_path(const std::string& program) {
-    if (program.find('/') != std::string::npos) return is_executable_file(program);
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty()) dir = ".";
-        if (is_executable_file(dir + "/" + program)) return true;
-        if (end == std::string::npos) return false;
-        start = end + 1;
-    }
 }
 
 } // namespace
@@ -108,7 +90,7 @@ std::string missing_program(const solver& s) {
     while (k + 1 < words.size() && words[k].find('=') != std::string::npos &&
            words[k].find('/') == std::string::npos)
         ++k;
-    if (!found_in_path(words[k]))
+    if (find_program(words[k]).empty())
         return "solver '" + s.name + "': " + words[k] + " is not installed (not found in PATH)";
     for (std::size_t j = k + 1; j + 1 < words.size(); ++j) {
         if (words[j] != "-jar") continue;

@@ -46,9 +46,7 @@ run_row row_of(const run_record& rec, const std::string& folder) {
         row.outcome = "decoder_failed";
         std::string err;
         read_whole(folder + "/decode.err", err);
-        while (!err.empty() && err.back() == '\n') err.pop_back();
-        row.message = err.substr(
-            err.find_last_of('\n') == std::string::npos ? 0 : err.find_last_of('\n') + 1);
+        row.message = last_line(err);
         row.optimal = "no";
         return row;
     }
