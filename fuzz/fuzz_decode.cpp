@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The pattern bound's certificate adds up, and proves no more bins than
     // a packing uses.
     bound_certificate certificate;
-    if (pattern_bound(inst, 0.02, certificate)) {
+    if (pattern_bound(inst, 0.005, certificate)) {
         std::int64_t total = 0;
         for (std::int64_t w : certificate.weights) total += w;
         if (total != certificate.total ||
