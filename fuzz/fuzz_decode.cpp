@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // First fit's packing is valid, and within the bound.
     const packing_bound bound = bins_lower_bound(inst);
     std::int64_t fewest_found = -1;
+    std::vector<std::int64_t> fewest_bin_of;
     for (fit_order order : fit_orders) {
         packing found;
         if (first_fit(inst, found, order)) {
@@ -87,13 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (check_packing(inst, names, found, silent) != 0 || !bound.possible ||
                 found.bins_used < bound.bins)
                 __builtin_trap();
-            if (fewest_found < 0 || found.bins_used < fewest_found) fewest_found = found.bins_used;
+            if (fewest_found < 0 || found.bins_used < fewest_found) {
+                fewest_found = found.bins_used;
+                fewest_bin_of = found.bin_of;
+            }
         }
     }
     // The pattern bound's certificate adds up, and proves no more bins than
-    // a packing uses.
+    // a packing uses, with the bins of each kind counted (a packing known)
+    // and without.
     bound_certificate certificate;
-    if (pattern_bound(inst, 0.005, certificate)) {
+    if (pattern_bound(inst, fewest_bin_of, bound.bins, 0.005, certificate)) {
         std::int64_t total = 0;
         for (std::int64_t w : certificate.weights) total += w;
         if (total != certificate.total ||

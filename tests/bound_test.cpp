@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode/bound.hpp"
+#include "decode/first_fit.hpp"
 #include "decode/pattern_bound.hpp"
 #include "instance_text.hpp"
 
@@ -307,6 +308,8 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
     };
     int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0, nothing_to_weigh = 0;
+    int counted_equal = 0, reached_equal = 0, counted_unequal = 0, reached_unequal = 0,
+        above_without = 0;
     for (int k = 0; k < 1500; ++k) {
         const std::size_t n = static_cast<std::size_t>(pick(1, 4));
         const std::size_t m = static_cast<std::size_t>(pick(1, 10));
@@ -332,34 +335,55 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         const instance inst = read_text(text);
         const packing_bound b = bins_lower_bound(inst);
         if (!b.unfit.empty()) continue;
-        bound_certificate c;
-        const bool found = pattern_bound(inst, 10, c);
+        // Without a packing known, and with first fit's, whose bins let the
+        // relaxation count the bins of each kind.
+        packing fitted;
+        const bool fits = first_fit(inst, fitted);
+        bound_certificate without, with;
+        // The second may stop once it cannot beat the other bounds.
+        const bool found = pattern_bound(inst, {}, 0, 10, without);
+        const bool found_with = fits && pattern_bound(inst, fitted.bin_of, b.bins, 10, with);
         // With no item of any demand there is nothing to weigh.
         bool weighed = false;
         for (std::size_t j = 0; j < m; ++j) weighed = weighed || dem[0][j] > 0 || dem[1][j] > 0;
         ASSERT_EQ(found, weighed);
+        ASSERT_EQ(found_with, fits && weighed);
         if (!found) {
             ++nothing_to_weigh;
             continue;
         }
-        ASSERT_EQ(plain_certified_bins(cap, dem, c), c.bins);
-        ASSERT_EQ(certified_bins(c.bin_values, c.total), c.bins);
+        for (const bound_certificate* c : {&without, &with}) {
+            if (c == &with && !found_with) continue;
+            ASSERT_EQ(plain_certified_bins(cap, dem, *c), c->bins);
+            ASSERT_EQ(certified_bins(c->bin_values, c->total), c->bins);
+        }
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
         if (optimum < 0) {
-            infeasible_proved += c.bins > static_cast<std::int64_t>(n);
+            infeasible_proved += without.bins > static_cast<std::int64_t>(n);
             continue;
         }
         ++feasible;
-        ASSERT_LE(c.bins, optimum);
-        reached += c.bins == optimum;
-        above_others += c.bins > b.bins;
+        ASSERT_LE(without.bins, optimum);
+        reached += without.bins == optimum;
+        above_others += without.bins > b.bins;
+        if (found_with) {
+            ASSERT_LE(with.bins, optimum);
+            ASSERT_LE(with.bins, std::count(fitted.used.begin(), fitted.used.end(), 1));
+            ++(equal ? counted_equal : counted_unequal);
+            (equal ? reached_equal : reached_unequal) += std::max(with.bins, b.bins) == optimum;
+            above_without += with.bins > without.bins;
+        }
     }
     std::printf("pattern bound: %d feasible, optimum reached on %d, above the other bounds on %d; "
-                "%d proved infeasible\n",
-                feasible, reached, above_others, infeasible_proved);
+                "%d proved infeasible; with a packing known, the optimum reached on %d of %d "
+                "with equal bins and on %d of %d with different ones, above the bound without "
+                "on %d\n",
+                feasible, reached, above_others, infeasible_proved, reached_equal, counted_equal,
+                reached_unequal, counted_unequal, above_without);
     EXPECT_GT(feasible, 500);
     EXPECT_GT(above_others, 0);
     EXPECT_GT(nothing_to_weigh, 0);
+    EXPECT_GT(above_without, 0);
 }
 
 } // namespace

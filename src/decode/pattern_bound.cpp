@@ -231,51 +231,68 @@ V solve_knapsack(const std::vector<shape>& shapes, const std::vector<V>& value, 
     return k.best;
 }
 
-// The relaxation's dual, max sum count_j y_j subject to every pattern's
-// weight at most 1 and y >= 0, over the patterns found so far: a dense
-// simplex tableau, started at y = 0 by the primal simplex and kept optimal,
-// as patterns come, by the dual simplex.
+// A packing pattern: how many items of each shape, in a bin of one kind.
+struct pattern {
+    std::vector<std::int64_t> a; // per shape
+    std::size_t kind;
+};
+
+// The relaxation's dual, max sum count_j y_j - sum n_k u_k subject to every
+// pattern of kind k weighing at most 1 + u_k, y >= 0 and u >= 0, over the
+// patterns found so far: a dense simplex tableau, started at y = u = 0 by
+// the primal simplex and kept optimal, as patterns come, by the dual
+// simplex. The u_k price the limit of n_k bins of kind k; without limits
+// they are left out (u = 0), a relaxation that needs no known packing to
+// stay bounded.
 struct dual_lp {
-    std::size_t m;                      // shapes: the structural columns 0..m-1
-    std::vector<std::vector<double>> t; // rows: a pattern each; columns: shapes, then slacks
+    std::size_t m;                      // shapes: the columns 0..m-1
+    std::size_t structural;             // then a column per kind, with limits
+    std::vector<std::vector<double>> t; // a row per pattern; columns: y, u, then slacks
     std::vector<double> rhs;
     std::vector<double> z; // reduced costs, max: optimal when none is negative
     std::vector<std::size_t> basic;
+    std::vector<pattern> patterns; // each slack's pattern, in the slacks' order
     double value = 0;
+    std::vector<std::size_t> nonzero; // scratch for pivots
 };
 
-constexpr double eps = 1e-9; // below it, a reduced cost or a value is 0
+constexpr double eps = 1e-9;             // below it, a reduced cost or a value is 0
+constexpr double pivot_tolerance = 1e-7; // no smaller pivot is taken
 
 void pivot(dual_lp& lp, std::size_t r, std::size_t c) {
     std::vector<double>& row = lp.t[r];
     const double p = row[c];
-    for (double& v : row) v /= p;
+    // The pivot row's nonzero entries alone change the others.
+    std::vector<std::size_t>& nonzero = lp.nonzero;
+    nonzero.clear();
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        if (row[j] == 0) continue;
+        row[j] /= p;
+        if (j != c) nonzero.push_back(j);
+    }
+    row[c] = 1;
     lp.rhs[r] /= p;
-    for (std::size_t i = 0; i < lp.t.size(); ++i) {
-        if (i == r) continue;
-        const double f = lp.t[i][c];
-        if (std::fabs(f) < 1e-15) continue;
-        std::vector<double>& other = lp.t[i];
-        for (std::size_t j = 0; j < row.size(); ++j) other[j] -= f * row[j];
+    auto eliminate = [&](std::vector<double>& other, double& rhs) {
+        const double f = other[c];
+        if (std::fabs(f) < 1e-15) return;
+        for (std::size_t j : nonzero) other[j] -= f * row[j];
         other[c] = 0;
-        lp.rhs[i] -= f * lp.rhs[r];
-    }
-    const double f = lp.z[c];
-    if (std::fabs(f) > 0) {
-        for (std::size_t j = 0; j < row.size(); ++j) lp.z[j] -= f * row[j];
-        lp.z[c] = 0;
-        lp.value -= f * lp.rhs[r];
-    }
+        rhs -= f * lp.rhs[r];
+    };
+    for (std::size_t i = 0; i < lp.t.size(); ++i)
+        if (i != r) eliminate(lp.t[i], lp.rhs[i]);
+    eliminate(lp.z, lp.value);
     lp.basic[r] = c;
 }
 
 // Adds the pattern's row, in the current basis, with its slack basic.
-void add_pattern(dual_lp& lp, const std::vector<std::int64_t>& a) {
+void add_pattern(dual_lp& lp, const pattern& p) {
     const std::size_t n = lp.z.size() + 1;
     for (std::vector<double>& row : lp.t) row.push_back(0);
     lp.z.push_back(0);
     std::vector<double> row(n, 0);
-    for (std::size_t j = 0; j < lp.m; ++j) row[j] = static_cast<double>(a[j]);
+    for (std::size_t j = 0; j < lp.m; ++j) row[j] = static_cast<double>(p.a[j]);
+    if (lp.structural > lp.m) row[lp.m + p.kind] = -1;
     row[n - 1] = 1;
     double b = 1;
     for (std::size_t i = 0; i < lp.t.size(); ++i) {
@@ -288,6 +305,7 @@ void add_pattern(dual_lp& lp, const std::vector<std::int64_t>& a) {
     lp.t.push_back(row);
     lp.rhs.push_back(b);
     lp.basic.push_back(n - 1);
+    lp.patterns.push_back(p);
 }
 
 // The primal simplex from a feasible basis; false past the pivot limit or
@@ -299,14 +317,17 @@ bool primal(dual_lp& lp, long limit, clock_type::time_point deadline) {
         for (std::size_t j = 0; j < lp.z.size(); ++j)
             if (lp.z[j] < -eps && (c == lp.z.size() || lp.z[j] < lp.z[c])) c = j;
         if (c == lp.z.size()) return true;
+        // Harris's ratio test: the step as long as a tolerance allows, then
+        // of the rows within it the one of the largest pivot.
+        double step = HUGE_VAL;
+        for (std::size_t i = 0; i < lp.t.size(); ++i)
+            if (lp.t[i][c] > pivot_tolerance) step = std::min(step, (lp.rhs[i] + eps) / lp.t[i][c]);
+        if (step == HUGE_VAL) return false; // unbounded: the patterns do not bound it yet
         std::size_t r = lp.t.size();
-        double ratio = 0;
-        for (std::size_t i = 0; i < lp.t.size(); ++i) {
-            if (lp.t[i][c] <= eps) continue;
-            const double q = lp.rhs[i] / lp.t[i][c];
-            if (r == lp.t.size() || q < ratio) r = i, ratio = q;
-        }
-        if (r == lp.t.size()) return false; // unbounded: the patterns do not bound it yet
+        for (std::size_t i = 0; i < lp.t.size(); ++i)
+            if (lp.t[i][c] > pivot_tolerance && lp.rhs[i] / lp.t[i][c] <= step &&
+                (r == lp.t.size() || lp.t[i][c] > lp.t[r][c]))
+                r = i;
         pivot(lp, r, c);
     }
     return false;
@@ -320,14 +341,16 @@ bool dual(dual_lp& lp, long limit, clock_type::time_point deadline) {
         for (std::size_t i = 0; i < lp.t.size(); ++i)
             if (lp.rhs[i] < -eps && (r == lp.t.size() || lp.rhs[i] < lp.rhs[r])) r = i;
         if (r == lp.t.size()) return true;
+        const std::vector<double>& row = lp.t[r];
+        double step = HUGE_VAL;
+        for (std::size_t j = 0; j < lp.z.size(); ++j)
+            if (row[j] < -pivot_tolerance) step = std::min(step, (lp.z[j] + eps) / -row[j]);
+        if (step == HUGE_VAL) return false;
         std::size_t c = lp.z.size();
-        double ratio = 0;
-        for (std::size_t j = 0; j < lp.z.size(); ++j) {
-            if (lp.t[r][j] >= -eps) continue;
-            const double q = lp.z[j] / -lp.t[r][j];
-            if (c == lp.z.size() || q < ratio) c = j, ratio = q;
-        }
-        if (c == lp.z.size()) return false;
+        for (std::size_t j = 0; j < lp.z.size(); ++j)
+            if (row[j] < -pivot_tolerance && lp.z[j] / -row[j] <= step &&
+                (c == lp.z.size() || row[j] < row[c]))
+                c = j;
         pivot(lp, r, c);
     }
     return false;
@@ -340,7 +363,8 @@ bool dual(dual_lp& lp, long limit, clock_type::time_point deadline) {
 void drop_loose_rows(dual_lp& lp) {
     std::vector<char> drop_row(lp.t.size(), 0), drop_column(lp.z.size(), 0);
     for (std::size_t i = 0; i < lp.t.size(); ++i)
-        if (lp.basic[i] >= lp.m && lp.rhs[i] > 1e-6) drop_row[i] = 1, drop_column[lp.basic[i]] = 1;
+        if (lp.basic[i] >= lp.structural && lp.rhs[i] > 1e-6)
+            drop_row[i] = 1, drop_column[lp.basic[i]] = 1;
     std::vector<std::size_t> column_at(lp.z.size());
     std::size_t kept = 0;
     for (std::size_t j = 0; j < lp.z.size(); ++j) {
@@ -364,14 +388,51 @@ void drop_loose_rows(dual_lp& lp) {
     lp.t.resize(rows);
     lp.rhs.resize(rows);
     lp.basic.resize(rows);
+    // A pattern goes with its slack, which need not be its row's basic.
+    std::size_t patterns = 0;
+    for (std::size_t q = 0; q < lp.patterns.size(); ++q)
+        if (!drop_column[lp.structural + q]) std::swap(lp.patterns[patterns++], lp.patterns[q]);
+    lp.patterns.resize(patterns);
     squeeze(lp.z);
 }
 
+// The weights y, then the kinds' u where there are limits.
 std::vector<double> solution(const dual_lp& lp) {
-    std::vector<double> y(lp.m, 0);
+    std::vector<double> y(lp.structural, 0);
     for (std::size_t i = 0; i < lp.t.size(); ++i)
-        if (lp.basic[i] < lp.m) y[lp.basic[i]] = std::max(0.0, lp.rhs[i]);
+        if (lp.basic[i] < lp.structural) y[lp.basic[i]] = std::max(0.0, lp.rhs[i]);
     return y;
+}
+
+// Whether the solution keeps every row's pattern within 1 + u as first
+// written: a tableau's numbers drift over many pivots.
+bool holds(const dual_lp& lp, const std::vector<double>& y) {
+    for (const pattern& p : lp.patterns) {
+        double w = lp.structural > lp.m ? -y[lp.m + p.kind] : 0;
+        for (std::size_t j = 0; j < lp.m; ++j) w += static_cast<double>(p.a[j]) * y[j];
+        if (!(w <= 1 + 1e-6)) return false;
+    }
+    return true;
+}
+
+// The bins that weights prove, as a real number, given each kind's
+// heaviest pattern and its bins: as many of the heaviest as the total
+// weight needs, the last one in part; beyond all bins, one more.
+double bins_needed(double total, const std::vector<double>& heaviest,
+                   const std::vector<std::int64_t>& bins_of_kind) {
+    std::vector<std::size_t> order(heaviest.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return heaviest[a] > heaviest[b]; });
+    double bins = 0;
+    for (std::size_t k : order) {
+        const double n = static_cast<double>(bins_of_kind[k]);
+        if (heaviest[k] <= 0) break;
+        if (total <= n * heaviest[k]) return bins + total / heaviest[k];
+        total -= n * heaviest[k];
+        bins += n;
+    }
+    return bins + 1;
 }
 
 } // namespace
@@ -387,7 +448,8 @@ std::int64_t certified_bins(std::vector<std::int64_t> values, std::int64_t total
                             : static_cast<std::int64_t>(values.size()) + 1;
 }
 
-bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert) {
+bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of, std::int64_t beat,
+                   double seconds, bound_certificate& cert) {
     const auto start = clock_type::now();
     auto elapsed = [&] { return std::chrono::duration<double>(clock_type::now() - start).count(); };
     // Shapes and kinds, grouped; the proof needs no weight below 0.
@@ -422,90 +484,147 @@ bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert
     const std::size_t m = shapes.size();
     if (m == 0 || kinds.empty() || m > max_shapes || kinds.size() > max_kinds) return false;
 
+    std::vector<std::int64_t> bins_of_kind(kinds.size(), 0);
+    for (std::size_t k : bin_kind) ++bins_of_kind[k];
+
     // The first patterns: each shape alone, as many as fit in a bin of the
-    // kind that takes the most. They bound the dual, and stay in it.
-    std::vector<std::vector<std::int64_t>> first, recent;
+    // kind that takes the most, and the bins of the packing known. They
+    // bound the dual, and stay in it: without limits the first alone do;
+    // with them, the known packing is a solution of the covering model
+    // over these patterns, so its dual has a finite optimum.
+    std::vector<pattern> first, recent;
     for (std::size_t s = 0; s < m; ++s) {
-        std::int64_t most = 0;
-        for (const kind& b : kinds) {
+        pattern p{std::vector<std::int64_t>(m, 0), 0};
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
             std::int64_t n = shapes[s].count;
-            if (shapes[s].d1 > 0) n = std::min(n, b.c1 / shapes[s].d1);
-            if (shapes[s].d2 > 0) n = std::min(n, b.c2 / shapes[s].d2);
-            most = std::max(most, n);
+            if (shapes[s].d1 > 0) n = std::min(n, kinds[k].c1 / shapes[s].d1);
+            if (shapes[s].d2 > 0) n = std::min(n, kinds[k].c2 / shapes[s].d2);
+            if (n > p.a[s]) p.a[s] = n, p.kind = k;
         }
-        if (most == 0) return false; // an item that fits in no bin: decided elsewhere
-        std::vector<std::int64_t> a(m, 0);
-        a[s] = most;
-        first.push_back(a);
+        if (p.a[s] == 0) return false; // an item that fits in no bin: decided elsewhere
+        first.push_back(p);
     }
+    // With a packing known, each bin one pattern of its kind, so that the
+    // limits can be priced; where it is not one, they are left out.
+    std::map<std::int64_t, pattern> in_bin;
+    bool limits = !bin_of.empty();
+    for (std::size_t j = 0; limits && j < item_shape.size(); ++j) {
+        if (item_shape[j] == no_shape) continue;
+        const std::int64_t i = bin_of[j];
+        limits = i >= 1 && i <= inst.bin_count;
+        if (!limits) break;
+        pattern& p = in_bin[i];
+        if (p.a.empty()) p = {std::vector<std::int64_t>(m, 0), bin_kind[i - 1]};
+        ++p.a[item_shape[j]];
+    }
+    std::map<std::pair<std::size_t, std::vector<std::int64_t>>, char> seen;
+    for (auto it = in_bin.begin(); limits && it != in_bin.end(); ++it) {
+        const pattern& p = it->second;
+        __int128 load1 = 0, load2 = 0;
+        for (std::size_t s = 0; s < m; ++s) {
+            load1 += static_cast<__int128>(p.a[s]) * shapes[s].d1;
+            load2 += static_cast<__int128>(p.a[s]) * shapes[s].d2;
+        }
+        limits = load1 <= kinds[p.kind].c1 && load2 <= kinds[p.kind].c2;
+        if (limits && seen.emplace(std::make_pair(p.kind, p.a), 0).second) first.push_back(p);
+    }
+    if (!limits) first.resize(m);
+    const std::size_t structural = m + (limits ? kinds.size() : 0);
     const auto deadline = start + std::chrono::duration_cast<clock_type::duration>(
                                       std::chrono::duration<double>(seconds));
     // The tableau made again from the patterns, by the primal simplex from
-    // y = 0: from time to time, and whenever its numbers have drifted, as a
-    // tableau's do over many pivots. The patterns kept are the first ones
-    // and the most recent.
+    // y = u = 0: from time to time, and whenever its numbers have drifted,
+    // as a tableau's do over many pivots. The patterns kept are the first
+    // ones and the most recent.
     dual_lp lp;
     auto rebuild = [&] {
-        lp = dual_lp{m, {}, {}, std::vector<double>(m), {}, 0};
+        lp = dual_lp{m, structural, {}, {}, std::vector<double>(structural), {}, {}, 0, {}};
         for (std::size_t s = 0; s < m; ++s) lp.z[s] = -static_cast<double>(shapes[s].count);
-        for (const auto& a : first) add_pattern(lp, a);
+        for (std::size_t k = m; k < structural; ++k)
+            lp.z[k] = static_cast<double>(bins_of_kind[k - m]);
+        for (const pattern& p : first) add_pattern(lp, p);
         if (recent.size() > 4 * m + 64)
             recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(4 * m + 64));
-        for (const auto& a : recent) add_pattern(lp, a);
+        for (const pattern& p : recent) add_pattern(lp, p);
         return primal(lp, 100000, deadline);
     };
     if (!rebuild()) return false;
 
-    // Column generation: the pattern of the most weight for each kind, added
-    // while one weighs more than 1. Any weights, scaled down by the most a
-    // pattern weighs, are a dual solution: the best such so far is kept
-    // (Farley's bound), and the generation stops when its budget runs out.
+    // Column generation: each kind's pattern of the most weight, added while
+    // one weighs more than 1 + u. Any weights prove the bins that the
+    // heaviest patterns of each kind need to hold them all (the
+    // certificate's reading, and with one kind Farley's bound): the best
+    // weights so far are kept, and the generation stops when its budget
+    // runs out. The weights priced are the LP's moved halfway towards the
+    // best so far (Wentges's smoothing), which cuts the rounds that the
+    // LP's weights, jumping from one vertex to the next, would take; where
+    // the patterns found there leave the LP's weights within their limits,
+    // the LP's own are priced.
     std::vector<double> best_y;
-    double best_value = -1;
+    double best_bins = 0;
+    auto price = [&](const std::vector<double>& weight, std::vector<double>& heaviest,
+                     std::vector<pattern>& found) {
+        found.clear();
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            if (elapsed() > seconds) return false; // the weights' proof is not complete
+            pattern p{{}, k};
+            solve_knapsack<double>(shapes, weight, kinds[k], 20000, p.a, heaviest[k]);
+            found.push_back(std::move(p));
+        }
+        double total = 0;
+        for (std::size_t s = 0; s < m; ++s)
+            total += weight[s] * static_cast<double>(shapes[s].count);
+        const double bins = bins_needed(total, heaviest, bins_of_kind);
+        if (bins > best_bins) {
+            best_bins = bins;
+            best_y = weight;
+        }
+        return true;
+    };
+    // The patterns that the LP's weights y and limits u do not allow.
+    auto cutting = [&](const std::vector<double>& y, std::vector<pattern>& found) {
+        std::size_t kept = 0;
+        for (pattern& p : found) {
+            double w = limits ? -y[m + p.kind] : 0;
+            for (std::size_t s = 0; s < m; ++s) w += static_cast<double>(p.a[s]) * y[s];
+            if (w > 1 + 1e-7) std::swap(found[kept++], p);
+        }
+        found.resize(kept);
+    };
+    std::vector<double> heaviest(kinds.size());
+    std::vector<pattern> found;
     for (long round = 1;; ++round) {
         std::vector<double> y = solution(lp);
-        // No weight can be above 1, a pattern of one item being at most 1.
-        bool drifted = false;
-        for (double v : y) drifted = drifted || !(v <= 1 + 1e-6);
-        if (drifted || round % 64 == 0) {
+        if (!holds(lp, y) || round % 64 == 0) {
             if (!rebuild()) break;
             y = solution(lp);
         }
-        double heaviest = 0;
-        std::vector<std::vector<std::int64_t>> found;
-        bool priced = true;
-        for (const kind& b : kinds) {
-            if (elapsed() > seconds) {
-                priced = false; // the weights are not known to be a dual solution
-                break;
-            }
-            std::vector<std::int64_t> taken;
-            double bound = 0;
-            const double got = solve_knapsack<double>(shapes, y, b, 20000, taken, bound);
-            heaviest = std::max(heaviest, bound);
-            if (got > 1 + 1e-7) found.push_back(taken);
+        const std::vector<double> weight(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
+        if (!best_y.empty()) {
+            std::vector<double> between(m);
+            for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + best_y[s]) / 2;
+            if (!price(between, heaviest, found)) break;
+            cutting(y, found);
         }
-        if (!priced) break;
-
-        double total = 0;
-        for (std::size_t s = 0; s < m; ++s) total += y[s] * static_cast<double>(shapes[s].count);
-        const double scaled = total / std::max(1.0, heaviest);
-        if (scaled > best_value) {
-            best_value = scaled;
-            best_y = y;
-            for (double& v : best_y) v /= std::max(1.0, heaviest);
+        if (found.empty()) {
+            if (!price(weight, heaviest, found)) break;
+            cutting(y, found);
         }
         if (found.empty() || elapsed() > seconds || lp.t.size() + found.size() > max_patterns)
             break;
-        if (std::ceil(scaled - 1e-6) >= std::ceil(total - 1e-6)) break; // Farley meets the LP
+        // No weights prove more than the LP's value, rounded up; with the
+        // bins of each kind counted, nor do they prove more than the bound
+        // to beat once the LP's value is no more.
+        const double most = std::ceil(lp.value - 1e-6);
+        if (std::ceil(best_bins - 1e-6) >= most || (limits && most <= beat)) break;
         if (lp.t.size() > 2 * m + 64) drop_loose_rows(lp);
-        for (const auto& a : found) {
-            add_pattern(lp, a);
-            recent.push_back(a);
+        for (pattern& p : found) {
+            add_pattern(lp, p);
+            recent.push_back(std::move(p));
         }
         if (!dual(lp, 100000, deadline) && !rebuild()) break;
     }
-    if (best_value <= 0) return false;
+    if (best_bins <= 0) return false;
 
     // The certificate, in integers: weights scaled and rounded down, and
     // each kind's largest weight that fits, or an upper bound of it.

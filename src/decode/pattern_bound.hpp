@@ -32,5 +32,9 @@ std::int64_t certified_bins(std::vector<std::int64_t> values, std::int64_t total
 
 // The pattern bound of the instance, found by column generation within
 // seconds (the best certificate so far when they run out); false where its
-// proof does not hold or no certificate was found.
-bool pattern_bound(const instance& inst, double seconds, bound_certificate& cert);
+// proof does not hold or no certificate was found. Given a packing (per
+// item its bin, 1-based), the relaxation also counts the bins of each kind;
+// given none (an empty list), it lets every kind have as many as it needs.
+// The generation may stop once it cannot prove more than beat bins.
+bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of, std::int64_t beat,
+                   double seconds, bound_certificate& cert);
