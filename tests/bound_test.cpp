@@ -322,13 +322,21 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         }
         // Now and then items of no demand at all, which may lie in an
         // unused bin: all of them, some of them.
-        // And now and then one resource alone, the other demanded by none.
+        // And now and then one resource alone, the other demanded by none,
+        // or the same demand of both, which one capacity implies where it
+        // is the smaller, and now and then an item that breaks the rule.
         const int zeros = static_cast<int>(pick(0, 9));
-        const bool one_resource = pick(0, 4) == 0;
+        const int resources = static_cast<int>(pick(0, 9));
         for (std::size_t j = 0; j < m; ++j) {
             const bool none = zeros == 0 || (zeros == 1 && pick(0, 1) == 0);
             dem[0].push_back(none ? 0 : pick(0, 9));
-            dem[1].push_back(none || one_resource ? 0 : pick(0, 9));
+            if (none || resources == 0)
+                dem[1].push_back(0);
+            else if (resources == 1)
+                dem[1].push_back(dem[0].back() + (pick(0, 5) == 0 ? pick(-1, 1) : 0));
+            else
+                dem[1].push_back(pick(0, 9));
+            dem[1].back() = std::max<std::int64_t>(0, dem[1].back());
         }
         const std::string text = instance_text(cap, dem);
         SCOPED_TRACE(text);

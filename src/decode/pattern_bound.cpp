@@ -192,13 +192,42 @@ bool by_loads_fits(const std::vector<shape>& shapes, const std::vector<V>& value
     return cells * pieces <= max_steps;
 }
 
+// The shapes with a resource left out where the other implies it: where
+// every shape of some value that fits demands of the second at most its
+// share of the first (d2 * c1 <= d1 * c2), any set within the first
+// capacity is within the second, as when a one-resource instance gives
+// each item the same demand twice. The knapsack is the same without it,
+// and the dynamic programme has one dimension fewer.
+template <typename V>
+std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::vector<V>& value,
+                                   const kind& bin) {
+    bool implied[2] = {bin.c1 > 0, bin.c2 > 0}; // the second by the first, the first by the second
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const shape& sh = shapes[s];
+        if (value[s] <= 0 || sh.d1 > bin.c1 || sh.d2 > bin.c2) continue;
+        const __int128 second = static_cast<__int128>(sh.d2) * bin.c1,
+                       first = static_cast<__int128>(sh.d1) * bin.c2;
+        implied[0] = implied[0] && second <= first;
+        implied[1] = implied[1] && first <= second;
+    }
+    std::vector<shape> flat = shapes;
+    for (shape& sh : flat) {
+        if (implied[0])
+            sh.d2 = 0;
+        else if (implied[1])
+            sh.d1 = 0;
+    }
+    return flat;
+}
+
 // The knapsack's answer: the best value found, and, when the search ended
 // within its limit, whether it is exact; an upper bound in `bound` always
 // (the exact value, or the root's relaxation). By the dynamic programme
 // where it is cheap, exact.
 template <typename V>
-V solve_knapsack(const std::vector<shape>& shapes, const std::vector<V>& value, const kind& bin,
-                 long node_limit, std::vector<std::int64_t>& taken, V& bound) {
+V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value,
+                 const kind& bin, long node_limit, std::vector<std::int64_t>& taken, V& bound) {
+    const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
     if (by_loads_fits(shapes, value, bin)) {
         bound = knapsack_by_loads(shapes, value, bin, taken);
         return bound;
