@@ -392,6 +392,9 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     EXPECT_GT(above_others, 0);
     EXPECT_GT(nothing_to_weigh, 0);
     EXPECT_GT(above_without, 0);
+    // Patterns found again wrongly would leave the weights short of the
+    // relaxation's, and the bound short of the optimum, often.
+    EXPECT_GE(100 * (reached_equal + reached_unequal), 99 * (counted_equal + counted_unequal));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <utility>
@@ -102,8 +103,10 @@ void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::in
     k.taken[s] = 0;
 }
 
-// The most cells, and cells times pieces, of the dynamic programme.
+// The most cells, and cells times pieces, of the dynamic programme; the
+// most sets it gives beside the best.
 constexpr double max_cells = 2e6, max_steps = 6e7;
+constexpr std::size_t max_others = 3;
 
 // The bin's capacities as far as they can matter: no more than the shapes
 // of some value demand together. A resource that no item demands, as in a
@@ -127,7 +130,8 @@ kind room_that_matters(const std::vector<shape>& shapes, const std::vector<V>& v
 // load saying whether the piece was taken there, to find the pattern again.
 template <typename V>
 V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
-                    const kind& whole_bin, std::vector<std::int64_t>& taken) {
+                    const kind& whole_bin, std::vector<std::int64_t>& taken,
+                    std::vector<std::vector<std::int64_t>>* others, V above) {
     const kind bin = room_that_matters(shapes, value, whole_bin);
     struct piece {
         std::size_t s;
@@ -145,36 +149,84 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
     }
     const std::size_t w1 = static_cast<std::size_t>(bin.c1) + 1,
                       w2 = static_cast<std::size_t>(bin.c2) + 1;
-    const std::size_t cells = w1 * w2;
+    const std::size_t cells = w1 * w2, words = (cells + 63) / 64;
     std::vector<V> best(cells, V(0));
-    std::vector<std::vector<bool>> took(pieces.size());
+    std::vector<std::uint64_t> took(pieces.size() * words, 0);
+    // The cells lo..hi of one run, from the top down, each from the cell
+    // off below it: a tight loop, the whole of a one-resource programme.
+    auto relax = [&](std::size_t p, std::size_t lo, std::size_t hi, std::size_t off, V v) {
+        V* cell = best.data();
+        std::uint64_t* bits = took.data() + p * words;
+        // A word's cells at a time, from the top word down: the cells each
+        // reads lie below them, in this word or lower, and are read before
+        // any of this word is written, as a run from the top down would
+        // read them. Loops of one kind of step each, which the compiler
+        // turns into vector instructions.
+        V candidate[64];
+        for (std::size_t top = hi + 1; top > lo;) {
+            const std::size_t bottom = std::max(lo, (top - 1) / 64 * 64), n = top - bottom;
+            const V* from = cell + bottom - off;
+            for (std::size_t k = 0; k < n; ++k) candidate[k] = from[k] + v;
+            V* to = cell + bottom;
+            unsigned char better[64] = {};
+            for (std::size_t k = 0; k < n; ++k) better[k] = candidate[k] > to[k];
+            for (std::size_t k = 0; k < n; ++k) to[k] = std::max(to[k], candidate[k]);
+            // Eight flags of 0 or 1 to eight bits at once: the product
+            // moves the flag of byte i to bit 56 + i.
+            std::uint64_t word = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                std::uint64_t eight;
+                std::memcpy(&eight, better + 8 * b, 8);
+                word |= (eight * 0x0102040810204080u >> 56) << (8 * b);
+            }
+            bits[bottom / 64] |= word << (bottom % 64);
+            top = bottom;
+        }
+    };
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const shape& sh = shapes[pieces[p].s];
         const std::int64_t d1 = sh.d1 * pieces[p].n, d2 = sh.d2 * pieces[p].n;
         const V v = value[pieces[p].s] * static_cast<V>(pieces[p].n);
-        took[p].assign(cells, false);
         if (d1 > bin.c1 || d2 > bin.c2) continue;
+        const std::size_t off = static_cast<std::size_t>(d1) * w2 + static_cast<std::size_t>(d2);
+        if (w2 == 1) {
+            relax(p, static_cast<std::size_t>(d1), static_cast<std::size_t>(bin.c1), off, v);
+            continue;
+        }
         for (std::int64_t a = bin.c1; a >= d1; --a) {
-            for (std::int64_t b = bin.c2; b >= d2; --b) {
-                const std::size_t at =
-                    static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
-                const std::size_t from =
-                    static_cast<std::size_t>(a - d1) * w2 + static_cast<std::size_t>(b - d2);
-                if (best[from] + v > best[at]) {
-                    best[at] = best[from] + v;
-                    took[p][at] = true;
-                }
-            }
+            const std::size_t row = static_cast<std::size_t>(a) * w2;
+            relax(p, row + static_cast<std::size_t>(d2), row + static_cast<std::size_t>(bin.c2),
+                  off, v);
         }
     }
-    taken.assign(shapes.size(), 0);
-    std::int64_t a = bin.c1, b = bin.c2;
-    for (std::size_t p = pieces.size(); p-- > 0;) {
-        const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
-        if (!took[p][at]) continue;
-        taken[pieces[p].s] += pieces[p].n;
-        a -= shapes[pieces[p].s].d1 * pieces[p].n;
-        b -= shapes[pieces[p].s].d2 * pieces[p].n;
+    // The set of the best value within the loads (a, b), found again.
+    auto set_at = [&](std::int64_t a, std::int64_t b, std::vector<std::int64_t>& set) {
+        set.assign(shapes.size(), 0);
+        for (std::size_t p = pieces.size(); p-- > 0;) {
+            const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
+            if (!(took[p * words + at / 64] >> (at % 64) & 1)) continue;
+            set[pieces[p].s] += pieces[p].n;
+            a -= shapes[pieces[p].s].d1 * pieces[p].n;
+            b -= shapes[pieces[p].s].d2 * pieces[p].n;
+        }
+    };
+    set_at(bin.c1, bin.c2, taken);
+    // Others of value above the threshold: the best sets of less room in
+    // one resource, each where the best value steps down.
+    for (int r = 0; others && r < 2; ++r) {
+        const std::int64_t last = r == 0 ? bin.c1 : bin.c2;
+        for (std::int64_t less = 1; less <= last && others->size() < max_others; ++less) {
+            const std::int64_t a = r == 0 ? bin.c1 - less : bin.c1,
+                               b = r == 0 ? bin.c2 : bin.c2 - less;
+            const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
+            const std::size_t up = r == 0 ? at + w2 : at + 1;
+            if (best[up] <= above) break;
+            if (!(best[at] < best[up])) continue;
+            std::vector<std::int64_t> set;
+            set_at(r == 0 ? a + 1 : a, r == 0 ? b : b + 1, set);
+            if (set != taken && std::find(others->begin(), others->end(), set) == others->end())
+                others->push_back(std::move(set));
+        }
     }
     return best[cells - 1];
 }
@@ -193,22 +245,24 @@ bool by_loads_fits(const std::vector<shape>& shapes, const std::vector<V>& value
 }
 
 // The shapes with a resource left out where the other implies it: where
-// every shape of some value that fits demands of the second at most its
-// share of the first (d2 * c1 <= d1 * c2), any set within the first
-// capacity is within the second, as when a one-resource instance gives
+// every shape of some value within the first capacity demands of the
+// second at most its share of the first (d2 * c1 <= d1 * c2), any set
+// within the first capacity is within the second, as when a one-resource instance gives
 // each item the same demand twice. The knapsack is the same without it,
 // and the dynamic programme has one dimension fewer.
 template <typename V>
 std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::vector<V>& value,
                                    const kind& bin) {
     bool implied[2] = {bin.c1 > 0, bin.c2 > 0}; // the second by the first, the first by the second
+    // A shape beyond the capacity kept can be left as it is; one beyond
+    // the capacity left out breaks the rule, as it must.
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         const shape& sh = shapes[s];
-        if (value[s] <= 0 || sh.d1 > bin.c1 || sh.d2 > bin.c2) continue;
+        if (value[s] <= 0) continue;
         const __int128 second = static_cast<__int128>(sh.d2) * bin.c1,
                        first = static_cast<__int128>(sh.d1) * bin.c2;
-        implied[0] = implied[0] && second <= first;
-        implied[1] = implied[1] && first <= second;
+        if (sh.d1 <= bin.c1) implied[0] = implied[0] && second <= first;
+        if (sh.d2 <= bin.c2) implied[1] = implied[1] && first <= second;
     }
     std::vector<shape> flat = shapes;
     for (shape& sh : flat) {
@@ -223,13 +277,14 @@ std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::
 // The knapsack's answer: the best value found, and, when the search ended
 // within its limit, whether it is exact; an upper bound in `bound` always
 // (the exact value, or the root's relaxation). By the dynamic programme
-// where it is cheap, exact.
+// where it is cheap, exact, and then with others of value above `above`.
 template <typename V>
-V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value,
-                 const kind& bin, long node_limit, std::vector<std::int64_t>& taken, V& bound) {
+V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value, const kind& bin,
+                 long node_limit, std::vector<std::int64_t>& taken, V& bound,
+                 std::vector<std::vector<std::int64_t>>* others = nullptr, V above = 0) {
     const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
     if (by_loads_fits(shapes, value, bin)) {
-        bound = knapsack_by_loads(shapes, value, bin, taken);
+        bound = knapsack_by_loads(shapes, value, bin, taken, others, above);
         return bound;
     }
     knapsack<V> k{shapes, value, {}, {}, bin.c1, bin.c2, 0, node_limit, true, 0, {}, {}};
@@ -597,8 +652,10 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             if (elapsed() > seconds) return false; // the weights' proof is not complete
             pattern p{{}, k};
-            solve_knapsack<double>(shapes, weight, kinds[k], 20000, p.a, heaviest[k]);
+            std::vector<std::vector<std::int64_t>> others;
+            solve_knapsack<double>(shapes, weight, kinds[k], 20000, p.a, heaviest[k], &others, 1.0);
             found.push_back(std::move(p));
+            for (auto& a : others) found.push_back({std::move(a), k});
         }
         double total = 0;
         for (std::size_t s = 0; s < m; ++s)
