@@ -356,10 +356,18 @@ void pivot(dual_lp& lp, std::size_t r, std::size_t c) {
     }
     row[c] = 1;
     lp.rhs[r] /= p;
+    // A dense row is faster whole, in vector code, than by its nonzeros.
+    const bool dense = nonzero.size() * 4 > row.size();
     auto eliminate = [&](std::vector<double>& other, double& rhs) {
         const double f = other[c];
         if (std::fabs(f) < 1e-15) return;
-        for (std::size_t j : nonzero) other[j] -= f * row[j];
+        if (dense) {
+            double* to = other.data();
+            const double* from = row.data();
+            for (std::size_t j = 0, n = row.size(); j < n; ++j) to[j] -= f * from[j];
+        } else {
+            for (std::size_t j : nonzero) other[j] -= f * row[j];
+        }
         other[c] = 0;
         rhs -= f * lp.rhs[r];
     };
