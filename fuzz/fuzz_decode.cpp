@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // The pattern bound's certificate adds up, and proves no more bins than
-    // a packing uses, with the bins of each kind counted (a packing known)
-    // and without.
+    // a packing uses: with the bins of each kind counted where first fit
+    // found a packing, without where it found none.
     bound_certificate certificate;
     if (pattern_bound(inst, fewest_bin_of, bound.bins, 0.005, certificate)) {
         std::int64_t total = 0;

@@ -512,20 +512,19 @@ int decode(streams& io, const options& opt) {
     first_fit_result fitted;
     fitted.found = bound.possible && packing_by_first_fit(inst, names, fitted.p);
     // The pattern bound, where it can matter: no packing known, first
-    // fit's or the solver's, meets the other bounds.
-    // The fewer bins of the two, where both are packings, lets the bound
-    // count the bins of each kind.
+    // fit's or the solver's, meets the other bounds. The one of fewer bins
+    // goes with it, so that it can count the bins of each kind.
     bool can_matter =
         opt.bound_time > 0 && bound.possible && (!fitted.found || fitted.p.bins_used > bound.bins);
     std::vector<std::int64_t> known;
-    if (fitted.found) known = fitted.p.bin_of;
+    if (can_matter && fitted.found) known = fitted.p.bin_of;
     if (can_matter && read && answer.has_values && answer.status != "UNSATISFIABLE") {
         packing solvers;
         report silent;
         std::int64_t highest = 0;
         if (decode_packing(inst, names, answer, answer_name, solvers, silent, highest) == 0) {
             if (solvers.bins_used <= bound.bins) can_matter = false;
-            if (!fitted.found || solvers.bins_used < fitted.p.bins_used) known = solvers.bin_of;
+            if (!fitted.found || solvers.bins_used < fitted.p.bins_used) known.swap(solvers.bin_of);
         }
     }
     bound_certificate certificate;
