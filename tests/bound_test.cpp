@@ -309,7 +309,7 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     };
     int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0, nothing_to_weigh = 0;
     int counted_equal = 0, reached_equal = 0, counted_unequal = 0, reached_unequal = 0,
-        above_without = 0;
+        above_without = 0, hurried_found = 0;
     for (int k = 0; k < 1500; ++k) {
         const std::size_t n = static_cast<std::size_t>(pick(1, 4));
         const std::size_t m = static_cast<std::size_t>(pick(1, 10));
@@ -360,11 +360,16 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
             ++nothing_to_weigh;
             continue;
         }
-        for (const bound_certificate* c : {&without, &with}) {
-            if (c == &with && !found_with) continue;
+        // And with almost no time: whatever the budget cuts short, the
+        // certificate still holds.
+        bound_certificate hurried;
+        const bool found_hurried = fits && pattern_bound(inst, fitted.bin_of, 0, 1e-5, hurried);
+        for (const bound_certificate* c : {&without, &with, &hurried}) {
+            if ((c == &with && !found_with) || (c == &hurried && !found_hurried)) continue;
             ASSERT_EQ(plain_certified_bins(cap, dem, *c), c->bins);
             ASSERT_EQ(certified_bins(c->bin_values, c->total), c->bins);
         }
+        hurried_found += found_hurried;
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
         if (optimum < 0) {
             infeasible_proved += without.bins > static_cast<std::int64_t>(n);
@@ -372,6 +377,9 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         }
         ++feasible;
         ASSERT_LE(without.bins, optimum);
+        if (found_hurried) {
+            ASSERT_LE(hurried.bins, optimum);
+        }
         reached += without.bins == optimum;
         above_others += without.bins > b.bins;
         if (found_with) {
@@ -385,9 +393,9 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     std::printf("pattern bound: %d feasible, optimum reached on %d, above the other bounds on %d; "
                 "%d proved infeasible; with a packing known, the optimum reached on %d of %d "
                 "with equal bins and on %d of %d with different ones, above the bound without "
-                "on %d\n",
+                "on %d; a certificate within 10 microseconds on %d\n",
                 feasible, reached, above_others, infeasible_proved, reached_equal, counted_equal,
-                reached_unequal, counted_unequal, above_without);
+                reached_unequal, counted_unequal, above_without, hurried_found);
     EXPECT_GT(feasible, 500);
     EXPECT_GT(above_others, 0);
     EXPECT_GT(nothing_to_weigh, 0);

@@ -277,13 +277,14 @@ std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::
 // The knapsack's answer: the best value found, and, when the search ended
 // within its limit, whether it is exact; an upper bound in `bound` always
 // (the exact value, or the root's relaxation). By the dynamic programme
-// where it is cheap, exact, and then with others of value above `above`.
+// where it is cheap, exact, and then with others of value above `above`;
+// with no nodes to search, the root's relaxation alone, at once.
 template <typename V>
 V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value, const kind& bin,
                  long node_limit, std::vector<std::int64_t>& taken, V& bound,
                  std::vector<std::vector<std::int64_t>>* others = nullptr, V above = 0) {
     const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
-    if (by_loads_fits(shapes, value, bin)) {
+    if (node_limit > 0 && by_loads_fits(shapes, value, bin)) {
         bound = knapsack_by_loads(shapes, value, bin, taken, others, above);
         return bound;
     }
