@@ -497,14 +497,20 @@ std::vector<double> solution(const dual_lp& lp) {
     return y;
 }
 
+// A pattern's weight less its kind's u, where the LP prices the limits:
+// the solution allows the pattern where this is at most 1.
+double weight_over_limit(const pattern& p, const std::vector<double>& y, std::size_t m,
+                         bool limits) {
+    double w = limits ? -y[m + p.kind] : 0;
+    for (std::size_t s = 0; s < m; ++s) w += static_cast<double>(p.a[s]) * y[s];
+    return w;
+}
+
 // Whether the solution keeps every row's pattern within 1 + u as first
 // written: a tableau's numbers drift over many pivots.
 bool holds(const dual_lp& lp, const std::vector<double>& y) {
-    for (const pattern& p : lp.patterns) {
-        double w = lp.structural > lp.m ? -y[lp.m + p.kind] : 0;
-        for (std::size_t j = 0; j < lp.m; ++j) w += static_cast<double>(p.a[j]) * y[j];
-        if (!(w <= 1 + 1e-6)) return false;
-    }
+    for (const pattern& p : lp.patterns)
+        if (!(weight_over_limit(p, y, lp.m, lp.structural > lp.m) <= 1 + 1e-6)) return false;
     return true;
 }
 
@@ -679,11 +685,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     // The patterns that the LP's weights y and limits u do not allow.
     auto cutting = [&](const std::vector<double>& y, std::vector<pattern>& found) {
         std::size_t kept = 0;
-        for (pattern& p : found) {
-            double w = limits ? -y[m + p.kind] : 0;
-            for (std::size_t s = 0; s < m; ++s) w += static_cast<double>(p.a[s]) * y[s];
-            if (w > 1 + 1e-7) std::swap(found[kept++], p);
-        }
+        for (pattern& p : found)
+            if (weight_over_limit(p, y, m, limits) > 1 + 1e-7) std::swap(found[kept++], p);
         found.resize(kept);
     };
     std::vector<double> heaviest(kinds.size());
