@@ -400,9 +400,143 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     EXPECT_GT(above_others, 0);
     EXPECT_GT(nothing_to_weigh, 0);
     EXPECT_GT(above_without, 0);
+    EXPECT_GT(hurried_found, 0);
     // Patterns found again wrongly would leave the weights short of the
     // relaxation's, and the bound short of the optimum, often.
     EXPECT_GE(100 * (reached_equal + reached_unequal), 99 * (counted_equal + counted_unequal));
+}
+
+TEST(bound, the_pattern_bound_where_the_capacities_are_large) {
+    // The small random instances again, every demand and capacity times
+    // the same factor, which leaves the patterns and the optimum as they
+    // are. At this scale no dynamic programme takes the loads one by one:
+    // branch and bound prices, or a programme in coarser units. The
+    // certificates must hold, the bound never pass the optimum, and, with
+    // a packing known, reach it as often as at the small scale.
+    std::mt19937_64 random(41);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    struct scale_case {
+        const char* what;
+        std::int64_t factor;
+        bool two_resources;
+    };
+    const scale_case cases[] = {
+        {"one resource, bins of about 10^6", 50021, false},
+        {"one resource, bins of about 10^8", 5000011, false},
+        {"two resources, bins of about 10^6 by 10^6", 50021, true},
+    };
+    for (const scale_case& sc : cases) {
+        SCOPED_TRACE(sc.what);
+        int counted = 0, reached = 0;
+        for (int k = 0; k < 120; ++k) {
+            const std::size_t n = static_cast<std::size_t>(pick(1, 4));
+            const std::size_t m = static_cast<std::size_t>(pick(2, 10));
+            std::vector<std::int64_t> cap[2], dem[2], big_cap[2], big_dem[2];
+            const std::int64_t c1 = pick(5, 20), c2 = pick(5, 20);
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool same = pick(0, 1) == 1;
+                cap[0].push_back(same ? c1 : pick(3, 20));
+                cap[1].push_back(!sc.two_resources ? 0 : same ? c2 : pick(3, 20));
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                dem[0].push_back(pick(1, 9));
+                dem[1].push_back(sc.two_resources ? pick(0, 9) : 0);
+            }
+            for (int r = 0; r < 2; ++r) {
+                for (std::int64_t c : cap[r]) big_cap[r].push_back(c * sc.factor);
+                for (std::int64_t d : dem[r]) big_dem[r].push_back(d * sc.factor);
+            }
+            const std::string text = instance_text(big_cap, big_dem);
+            SCOPED_TRACE(text);
+            const instance big = read_text(text);
+            const packing_bound b = bins_lower_bound(big);
+            if (!b.unfit.empty()) continue;
+            packing fitted;
+            const bool fits = first_fit(big, fitted);
+            const std::int64_t optimum = exhaustive_optimum(cap, dem);
+            for (int with_packing = 0; with_packing < 2; ++with_packing) {
+                if (with_packing && !fits) continue;
+                bound_certificate c;
+                ASSERT_TRUE(
+                    pattern_bound(big, with_packing ? fitted.bin_of : std::vector<std::int64_t>{},
+                                  with_packing ? b.bins : 0, 10, c));
+                ASSERT_EQ(plain_certified_bins(big_cap, big_dem, c), c.bins);
+                if (optimum < 0) continue;
+                ASSERT_LE(c.bins, optimum);
+                if (!with_packing) continue;
+                ++counted;
+                reached += std::max(c.bins, b.bins) == optimum;
+            }
+        }
+        std::printf("%s: the optimum reached on %d of %d with a packing known\n", sc.what, reached,
+                    counted);
+        EXPECT_GT(counted, 30);
+        EXPECT_GE(100 * reached, 99 * counted);
+    }
+}
+
+TEST(bound, the_pattern_bound_of_many_large_items_two_to_a_bin) {
+    // Items of more than a third of a bin and at most half of it, in each
+    // resource: any two share a bin, no three do, so the optimum is half
+    // the items, rounded up, though the demands add up to less than half
+    // as many bins. The capacities are too large, and the items too many,
+    // for the exact programme or a short search: the pricing takes the
+    // loads in coarser units.
+    std::mt19937_64 random(43);
+    struct large_case {
+        const char* what;
+        std::int64_t c1, c2;
+        std::size_t items;
+    };
+    const large_case cases[] = {
+        {"one resource, bins of 10^6", 1000000, 0, 41},
+        {"one resource, bins of 10^9", 1000000000, 0, 60},
+        {"two resources, bins of 10^6 by 3 * 10^5", 1000000, 300000, 41},
+    };
+    for (const large_case& lc : cases) {
+        SCOPED_TRACE(lc.what);
+        std::vector<std::int64_t> cap[2], dem[2];
+        const std::size_t n = lc.items;
+        for (std::size_t i = 0; i < n; ++i) cap[0].push_back(lc.c1), cap[1].push_back(lc.c2);
+        auto draw = [&](std::int64_t c) {
+            return c == 0 ? 0 : c / 3 + 1 + static_cast<std::int64_t>(random() % (c / 2 - c / 3));
+        };
+        for (std::size_t j = 0; j < n; ++j)
+            dem[0].push_back(draw(lc.c1)), dem[1].push_back(draw(lc.c2));
+        const instance inst = read_text(instance_text(cap, dem));
+        const packing_bound b = bins_lower_bound(inst);
+        const std::int64_t optimum = static_cast<std::int64_t>((n + 1) / 2);
+        EXPECT_LT(b.bins, optimum);
+        packing fitted;
+        ASSERT_TRUE(first_fit(inst, fitted));
+        for (int with_packing = 0; with_packing < 2; ++with_packing) {
+            bound_certificate c;
+            ASSERT_TRUE(pattern_bound(inst,
+                                      with_packing ? fitted.bin_of : std::vector<std::int64_t>{},
+                                      with_packing ? b.bins : 0, 20, c));
+            EXPECT_EQ(c.bins, optimum);
+            // The certificate, the plain way: the sets that fit are the
+            // items alone and in pairs (no three fit: each pair is checked
+            // to fit, each triple not to), so a bin's value must be at
+            // least the weight of every pair.
+            std::int64_t total = 0, heaviest_pair = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                total += c.weights[j];
+                for (std::size_t k = j + 1; k < n; ++k) {
+                    ASSERT_LE(dem[0][j] + dem[0][k], lc.c1);
+                    ASSERT_LE(dem[1][j] + dem[1][k], lc.c2);
+                    heaviest_pair = std::max(heaviest_pair, c.weights[j] + c.weights[k]);
+                    for (std::size_t l = k + 1; l < n; ++l)
+                        ASSERT_GT(dem[0][j] + dem[0][k] + dem[0][l], lc.c1);
+                }
+            }
+            ASSERT_EQ(c.total, total);
+            for (std::int64_t v : c.bin_values) ASSERT_GE(v, heaviest_pair);
+            ASSERT_EQ(certified_bins(c.bin_values, c.total), c.bins);
+        }
+    }
 }
 
 } // namespace

@@ -998,21 +998,46 @@ TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {
     struct {
         const char* what;
         std::vector<shape> bins, items;
+        std::int64_t times; // every number times this
     } cases[] = {
         // The demands add up to 33 and 37, which two bins would hold, and
         // no two items but small ones share a bin well enough.
         {"three equal bins",
          {{17, 19}, {17, 19}, {17, 19}},
-         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}}},
+         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}},
+         1},
         // Each bin holds so many of six items: 3, 2, 1 and 1. Were there
         // bins enough of the first kind, two would do; counting each kind's
         // bins, three are needed.
         {"four different bins",
          {{19, 18}, {14, 12}, {3, 20}, {15, 4}},
-         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}}},
+         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}},
+         1},
+        // 45 in bins of 23, but the bin that holds 15 has room for 4 or 5
+        // alone, and 10 and 11 leave no room for either.
+        {"one resource",
+         {{23, 0}, {23, 0}, {23, 0}},
+         {{4, 0}, {5, 0}, {10, 0}, {11, 0}, {15, 0}},
+         1},
+        // The same at scales where no dynamic programme takes the loads
+        // one by one.
+        {"three equal bins, every number times 50021",
+         {{17, 19}, {17, 19}, {17, 19}},
+         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}},
+         50021},
+        {"four different bins, every number times 5000011",
+         {{19, 18}, {14, 12}, {3, 20}, {15, 4}},
+         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}},
+         5000011},
+        {"one resource, every number times 5000011",
+         {{23, 0}, {23, 0}, {23, 0}},
+         {{4, 0}, {5, 0}, {10, 0}, {11, 0}, {15, 0}},
+         5000011},
     };
-    for (const auto& k : cases) {
+    for (auto k : cases) {
         SCOPED_TRACE(k.what);
+        for (std::vector<shape>* list : {&k.bins, &k.items})
+            for (shape& s : *list) s.a *= k.times, s.b *= k.times;
         const std::string path = temp_path("patterns.in");
         std::string text = std::to_string(k.bins.size()) + "\n";
         for (std::size_t i = 0; i < k.bins.size(); ++i)

@@ -1,0 +1,422 @@
+#include "decode/knapsack.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// A two-resource bounded knapsack: of each shape at most its count, within
+// both capacities, the largest total value. Branch and bound over the
+// shapes in order of value, each node bounded by the smaller of the two
+// one-resource fractional relaxations (Dantzig's bound); with a node
+// limit, past which the bound at the root, which holds all the same, is
+// the answer. Values are doubles for pricing, integers for certificates.
+template <typename V> struct knapsack {
+    const std::vector<shape>& shapes;
+    std::vector<V> value;                   // per shape
+    std::vector<std::size_t> by_density[2]; // per resource, shapes by value per unit, decreasing
+    std::vector<std::size_t> order;         // the branching order
+    std::int64_t c1, c2;
+    long nodes = 0, node_limit;
+    bool exact = true;
+    V best = 0;
+    std::vector<std::int64_t> taken, best_taken;
+};
+
+// The fractional relaxation of one resource, on the shapes still open, in
+// the room left of that resource.
+template <typename V>
+V relaxation(const knapsack<V>& k, int r, std::int64_t room, const std::vector<char>& open) {
+    V total = 0;
+    for (std::size_t s : k.by_density[r]) {
+        if (!open[s] || k.value[s] <= 0) continue;
+        const std::int64_t d = r == 0 ? k.shapes[s].d1 : k.shapes[s].d2;
+        const std::int64_t count = k.shapes[s].count;
+        if (d == 0) {
+            total += k.value[s] * static_cast<V>(count);
+            continue;
+        }
+        const std::int64_t whole = std::min<std::int64_t>(count, room / d);
+        total += k.value[s] * static_cast<V>(whole);
+        room -= whole * d;
+        if (whole < count) {
+            // The fraction of one more, rounded down where values are integers.
+            if constexpr (std::is_integral<V>::value)
+                total += static_cast<V>(static_cast<__int128>(k.value[s]) * room / d);
+            else
+                total += k.value[s] * static_cast<V>(room) / static_cast<V>(d);
+            break;
+        }
+    }
+    return total;
+}
+
+template <typename V>
+V node_bound(const knapsack<V>& k, std::size_t from, std::int64_t room1, std::int64_t room2) {
+    std::vector<char> open(k.shapes.size(), 0);
+    for (std::size_t t = from; t < k.order.size(); ++t) open[k.order[t]] = 1;
+    return std::min(relaxation(k, 0, room1, open), relaxation(k, 1, room2, open));
+}
+
+template <typename V>
+void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::int64_t room2) {
+    if (value > k.best) {
+        k.best = value;
+        k.best_taken = k.taken;
+    }
+    if (at == k.order.size()) return;
+    if (++k.nodes > k.node_limit) {
+        k.exact = false;
+        return;
+    }
+    if (value + node_bound(k, at, room1, room2) <= k.best) return;
+    const std::size_t s = k.order[at];
+    const shape& sh = k.shapes[s];
+    std::int64_t most = sh.count;
+    if (sh.d1 > 0) most = std::min(most, room1 / sh.d1);
+    if (sh.d2 > 0) most = std::min(most, room2 / sh.d2);
+    if (k.value[s] <= 0) most = 0;
+    for (std::int64_t n = most; n >= 0 && k.exact; --n) {
+        k.taken[s] = n;
+        branch(k, at + 1, value + k.value[s] * static_cast<V>(n), room1 - n * sh.d1,
+               room2 - n * sh.d2);
+    }
+    k.taken[s] = 0;
+}
+
+// The most cells, and cells times pieces, of the dynamic programme; the
+// most sets it gives beside the best.
+constexpr double max_cells = 4e6;
+// The steps of a coarse programme for a bound where branch and bound
+// falls short.
+constexpr double coarse_bound_steps = 1e7;
+
+// The bin's capacities as far as they can matter: no more than the shapes
+// of some value demand together. A resource that no item demands, as in a
+// one-resource instance, adds no dimension to the dynamic programme.
+template <typename V>
+kind room_that_matters(const std::vector<shape>& shapes, const std::vector<V>& value,
+                       const kind& bin) {
+    __int128 total1 = 0, total2 = 0;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        if (value[s] <= 0) continue;
+        total1 += static_cast<__int128>(shapes[s].d1) * shapes[s].count;
+        total2 += static_cast<__int128>(shapes[s].d2) * shapes[s].count;
+    }
+    return {static_cast<std::int64_t>(std::min<__int128>(bin.c1, total1)),
+            static_cast<std::int64_t>(std::min<__int128>(bin.c2, total2))};
+}
+
+// The unit of the loads, per resource, in a dynamic programme: 1 where it
+// is exact; coarser where the capacities are large, each demand rounded up
+// to whole units, so that a set within the capacity in units is within it
+// in full.
+struct load_unit {
+    std::int64_t u1 = 1, u2 = 1;
+};
+
+// The most items of a demand above 0 in the resource that fit together in
+// its capacity, the smallest first: rounding each up to a unit adds less
+// than one unit per item, so a set that fits in full fits within this many
+// units more.
+template <typename V>
+std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& value, int r,
+                        std::int64_t capacity) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> by_demand; // demand, count
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const std::int64_t d = r == 0 ? shapes[s].d1 : shapes[s].d2;
+        if (value[s] > 0 && d > 0 && d <= capacity) by_demand.push_back({d, shapes[s].count});
+    }
+    std::sort(by_demand.begin(), by_demand.end());
+    std::int64_t items = 0, room = capacity;
+    for (const auto& dc : by_demand) {
+        const std::int64_t n = std::min(dc.second, room / dc.first);
+        items += n;
+        room -= n * dc.first;
+        if (n < dc.second) break;
+    }
+    return items;
+}
+
+// The same knapsack by a dynamic programme over the loads, in units of
+// `unit`, each shape split into pieces of 1, 2, 4, ... items (so that any
+// count up to its own is a set of pieces), a bit per piece and load saying
+// whether the piece was taken there, to find the pattern again. Exact in
+// units of 1. In coarser units the set it finds fits and the value it
+// returns is that set's; `upper` is at least the exact value: the best
+// within the capacity in units plus the rounding that the most items that
+// fit can add.
+template <typename V>
+V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
+                    const kind& whole_bin, load_unit unit, std::vector<std::int64_t>& taken,
+                    std::vector<std::vector<std::int64_t>>* others, V above, V& upper) {
+    const kind bin = room_that_matters(shapes, value, whole_bin);
+    // Within fit the sets fit; within top lies every set that fits in full.
+    const std::int64_t fit1 = bin.c1 / unit.u1, fit2 = bin.c2 / unit.u2;
+    const std::int64_t top1 =
+        unit.u1 == 1 ? fit1
+                     : (bin.c1 + most_items(shapes, value, 0, bin.c1) * (unit.u1 - 1)) / unit.u1;
+    const std::int64_t top2 =
+        unit.u2 == 1 ? fit2
+                     : (bin.c2 + most_items(shapes, value, 1, bin.c2) * (unit.u2 - 1)) / unit.u2;
+    struct piece {
+        std::size_t s;
+        std::int64_t n;
+    };
+    std::vector<piece> pieces;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        if (value[s] <= 0 || shapes[s].d1 > bin.c1 || shapes[s].d2 > bin.c2) continue;
+        std::int64_t left = shapes[s].count;
+        for (std::int64_t n = 1; left > 0; n *= 2) {
+            const std::int64_t take = std::min(n, left);
+            pieces.push_back({s, take});
+            left -= take;
+        }
+    }
+    auto units = [](std::int64_t d, std::int64_t u) { return (d + u - 1) / u; };
+    const std::size_t w1 = static_cast<std::size_t>(top1) + 1,
+                      w2 = static_cast<std::size_t>(top2) + 1;
+    const std::size_t cells = w1 * w2, words = (cells + 63) / 64;
+    std::vector<V> best(cells, V(0));
+    std::vector<std::uint64_t> took(pieces.size() * words, 0);
+    // The cells lo..hi of one run, from the top down, each from the cell
+    // off below it: a tight loop, the whole of a one-resource programme.
+    auto relax = [&](std::size_t p, std::size_t lo, std::size_t hi, std::size_t off, V v) {
+        V* cell = best.data();
+        std::uint64_t* bits = took.data() + p * words;
+        // A word's cells at a time, from the top word down: the cells each
+        // reads lie below them, in this word or lower, and are read before
+        // any of this word is written, as a run from the top down would
+        // read them. Loops of one kind of step each, which the compiler
+        // turns into vector instructions.
+        V candidate[64];
+        for (std::size_t top = hi + 1; top > lo;) {
+            const std::size_t bottom = std::max(lo, (top - 1) / 64 * 64), n = top - bottom;
+            const V* from = cell + bottom - off;
+            for (std::size_t k = 0; k < n; ++k) candidate[k] = from[k] + v;
+            V* to = cell + bottom;
+            unsigned char better[64] = {};
+            for (std::size_t k = 0; k < n; ++k) better[k] = candidate[k] > to[k];
+            for (std::size_t k = 0; k < n; ++k) to[k] = std::max(to[k], candidate[k]);
+            // Eight flags of 0 or 1 to eight bits at once: the product
+            // moves the flag of byte i to bit 56 + i.
+            std::uint64_t word = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                std::uint64_t eight;
+                std::memcpy(&eight, better + 8 * b, 8);
+                word |= (eight * 0x0102040810204080u >> 56) << (8 * b);
+            }
+            bits[bottom / 64] |= word << (bottom % 64);
+            top = bottom;
+        }
+    };
+    std::vector<std::int64_t> size1(pieces.size()), size2(pieces.size());
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const shape& sh = shapes[pieces[p].s];
+        const std::int64_t d1 = units(sh.d1, unit.u1) * pieces[p].n,
+                           d2 = units(sh.d2, unit.u2) * pieces[p].n;
+        size1[p] = d1, size2[p] = d2;
+        const V v = value[pieces[p].s] * static_cast<V>(pieces[p].n);
+        if (d1 > top1 || d2 > top2) continue;
+        const std::size_t off = static_cast<std::size_t>(d1) * w2 + static_cast<std::size_t>(d2);
+        if (w2 == 1) {
+            relax(p, static_cast<std::size_t>(d1), static_cast<std::size_t>(top1), off, v);
+            continue;
+        }
+        for (std::int64_t a = top1; a >= d1; --a) {
+            const std::size_t row = static_cast<std::size_t>(a) * w2;
+            relax(p, row + static_cast<std::size_t>(d2), row + static_cast<std::size_t>(top2), off,
+                  v);
+        }
+    }
+    // The set of the best value within the loads (a, b), found again.
+    auto set_at = [&](std::int64_t a, std::int64_t b, std::vector<std::int64_t>& set) {
+        set.assign(shapes.size(), 0);
+        for (std::size_t p = pieces.size(); p-- > 0;) {
+            const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
+            if (!(took[p * words + at / 64] >> (at % 64) & 1)) continue;
+            set[pieces[p].s] += pieces[p].n;
+            a -= size1[p];
+            b -= size2[p];
+        }
+    };
+    set_at(fit1, fit2, taken);
+    // Others of value above the threshold: the best sets of less room in
+    // one resource, each where the best value steps down.
+    for (int r = 0; others && r < 2; ++r) {
+        const std::int64_t last = r == 0 ? fit1 : fit2;
+        for (std::int64_t less = 1; less <= last && others->size() < max_others; ++less) {
+            const std::int64_t a = r == 0 ? fit1 - less : fit1, b = r == 0 ? fit2 : fit2 - less;
+            const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
+            const std::size_t up = r == 0 ? at + w2 : at + 1;
+            if (best[up] <= above) break;
+            if (!(best[at] < best[up])) continue;
+            std::vector<std::int64_t> set;
+            set_at(r == 0 ? a + 1 : a, r == 0 ? b : b + 1, set);
+            if (set != taken && std::find(others->begin(), others->end(), set) == others->end())
+                others->push_back(std::move(set));
+        }
+    }
+    upper = best[cells - 1];
+    return best[static_cast<std::size_t>(fit1) * w2 + static_cast<std::size_t>(fit2)];
+}
+
+// The pieces of the dynamic programme: a shape of count n splits into
+// floor(log2 n) + 1.
+template <typename V>
+double piece_count(const std::vector<shape>& shapes, const std::vector<V>& value) {
+    double pieces = 0;
+    for (std::size_t s = 0; s < shapes.size(); ++s)
+        if (value[s] > 0) pieces += std::floor(std::log2(static_cast<double>(shapes[s].count))) + 1;
+    return pieces;
+}
+
+// Whether the exact dynamic programme takes at most `steps` for the bin's
+// kind.
+template <typename V>
+bool by_loads_fits(const std::vector<shape>& shapes, const std::vector<V>& value,
+                   const kind& whole_bin, double steps) {
+    const kind bin = room_that_matters(shapes, value, whole_bin);
+    const double cells = (static_cast<double>(bin.c1) + 1) * (static_cast<double>(bin.c2) + 1);
+    return cells <= max_cells && cells * piece_count(shapes, value) <= steps;
+}
+
+// The unit of the loads that brings the dynamic programme within `steps`
+// (cells times pieces), the same in both resources where both are large;
+// units of 1 where it already is.
+template <typename V>
+load_unit coarse_unit(const std::vector<shape>& shapes, const std::vector<V>& value,
+                      const kind& whole_bin, double steps) {
+    const kind bin = room_that_matters(shapes, value, whole_bin);
+    const double c1 = static_cast<double>(bin.c1) + 1, c2 = static_cast<double>(bin.c2) + 1;
+    const double over = std::max(c1 * c2 * piece_count(shapes, value) / steps, c1 * c2 / max_cells);
+    if (over <= 1) return {};
+    // Both coarser alike, unless one capacity is too small to cut: then
+    // the other takes the whole of the cut.
+    const double each = std::sqrt(over);
+    const auto whole = static_cast<std::int64_t>(std::ceil(over)),
+               half = static_cast<std::int64_t>(std::ceil(each));
+    if (c2 <= 4 * each) return {whole, 1};
+    if (c1 <= 4 * each) return {1, whole};
+    return {half, half};
+}
+
+// The shapes with a resource left out where the other implies it: where
+// every shape of some value within the first capacity demands of the
+// second at most its share of the first (d2 * c1 <= d1 * c2), any set
+// within the first capacity is within the second, as when a one-resource instance gives
+// each item the same demand twice. The knapsack is the same without it,
+// and the dynamic programme has one dimension fewer.
+template <typename V>
+std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::vector<V>& value,
+                                   const kind& bin) {
+    bool implied[2] = {bin.c1 > 0, bin.c2 > 0}; // the second by the first, the first by the second
+    // A shape beyond the capacity kept can be left as it is; one beyond
+    // the capacity left out breaks the rule, as it must.
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const shape& sh = shapes[s];
+        if (value[s] <= 0) continue;
+        const __int128 second = static_cast<__int128>(sh.d2) * bin.c1,
+                       first = static_cast<__int128>(sh.d1) * bin.c2;
+        if (sh.d1 <= bin.c1) implied[0] = implied[0] && second <= first;
+        if (sh.d2 <= bin.c2) implied[1] = implied[1] && first <= second;
+    }
+    std::vector<shape> flat = shapes;
+    for (shape& sh : flat) {
+        if (implied[0])
+            sh.d2 = 0;
+        else if (implied[1])
+            sh.d1 = 0;
+    }
+    return flat;
+}
+
+// Branch and bound within `nodes` (none: the root's relaxation alone).
+template <typename V> struct search_result {
+    V best, root;
+    bool exact;
+    std::vector<std::int64_t> taken;
+};
+
+template <typename V>
+search_result<V> branch_and_bound(const std::vector<shape>& shapes, const std::vector<V>& value,
+                                  const kind& bin, long nodes) {
+    knapsack<V> k{shapes, value, {}, {}, bin.c1, bin.c2, 0, nodes, true, 0, {}, {}};
+    const std::size_t m = shapes.size();
+    k.taken.assign(m, 0);
+    k.best_taken.assign(m, 0);
+    for (int r = 0; r < 2; ++r) {
+        std::vector<std::size_t>& o = k.by_density[r];
+        for (std::size_t s = 0; s < m; ++s) o.push_back(s);
+        std::sort(o.begin(), o.end(), [&](std::size_t a, std::size_t b) {
+            const std::int64_t da = r == 0 ? shapes[a].d1 : shapes[a].d2;
+            const std::int64_t db = r == 0 ? shapes[b].d1 : shapes[b].d2;
+            // value[a] / da > value[b] / db, a zero demand first.
+            if (da == 0 || db == 0) return da == 0 && db != 0;
+            return static_cast<long double>(value[a]) * db >
+                   static_cast<long double>(value[b]) * da;
+        });
+    }
+    // Branch on the shapes of the most value first.
+    for (std::size_t s = 0; s < m; ++s)
+        if (value[s] > 0) k.order.push_back(s);
+    std::sort(k.order.begin(), k.order.end(),
+              [&](std::size_t a, std::size_t b) { return value[a] > value[b]; });
+    const V root = node_bound(k, 0, bin.c1, bin.c2);
+    if (nodes > 0)
+        branch(k, 0, V(0), bin.c1, bin.c2);
+    else
+        k.exact = false;
+    return {k.best, root, k.exact, k.best_taken};
+}
+
+// Where a coarse programme follows, branch and bound first tries this
+// many nodes, which settle a knapsack of few items exactly.
+constexpr long quick_nodes = 1000;
+
+} // namespace
+
+template <typename V>
+V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value, const kind& bin,
+                 const knapsack_effort& effort, std::vector<std::int64_t>& taken, V& bound,
+                 std::vector<std::vector<std::int64_t>>* others, V above) {
+    const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
+    const bool coarse = effort.coarse_steps > 0;
+    if (effort.nodes > 0 &&
+        by_loads_fits(shapes, value, bin, coarse ? effort.coarse_steps : effort.exact_steps))
+        return knapsack_by_loads(shapes, value, bin, load_unit{}, taken, others, above, bound);
+    search_result<V> s = branch_and_bound(
+        shapes, value, bin, coarse ? std::min(effort.nodes, quick_nodes) : effort.nodes);
+    if (s.exact) {
+        taken = std::move(s.taken);
+        bound = s.best;
+        return s.best;
+    }
+    if (coarse) {
+        const load_unit unit = coarse_unit(shapes, value, bin, effort.coarse_steps);
+        const V found = knapsack_by_loads(shapes, value, bin, unit, taken, others, above, bound);
+        if (found >= s.best) return found;
+        taken = std::move(s.taken);
+        return s.best;
+    }
+    // The smaller of the root's relaxation and a coarse programme's bound.
+    std::vector<std::int64_t> set;
+    V upper = 0;
+    knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, coarse_bound_steps), set,
+                      nullptr, V(0), upper);
+    taken = std::move(s.taken);
+    bound = std::max(s.best, std::min(s.root, upper));
+    return s.best;
+}
+
+template double solve_knapsack<double>(const std::vector<shape>&, const std::vector<double>&,
+                                       const kind&, const knapsack_effort&,
+                                       std::vector<std::int64_t>&, double&,
+                                       std::vector<std::vector<std::int64_t>>*, double);
+template std::int64_t
+solve_knapsack<std::int64_t>(const std::vector<shape>&, const std::vector<std::int64_t>&,
+                             const kind&, const knapsack_effort&, std::vector<std::int64_t>&,
+                             std::int64_t&, std::vector<std::vector<std::int64_t>>*, std::int64_t);

@@ -1,0 +1,54 @@
+// The restricted master of the pattern bound: the set-cover LP over the
+// patterns found so far, min sum x_p subject to, for each shape, the
+// patterns holding at least its count and, for each kind of bin where the
+// bins are counted, at most its bins of that kind; x >= 0. Solved by
+// COIN-OR CLP's primal simplex, warm from the last basis as patterns come.
+// Its duals are the weights that the pricing prices; the proof rests on
+// the integer certificate made from them, not on the LP.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ClpSimplex;
+
+// A packing pattern: how many items of each shape, in a bin of one kind.
+struct pattern {
+    std::vector<std::int64_t> a; // per shape
+    std::size_t kind;
+};
+
+struct clp_free {
+    void operator()(ClpSimplex* model) const;
+};
+
+struct master_lp {
+    std::size_t m = 0;     // shapes: rows 0..m-1
+    std::size_t kinds = 0; // the kinds' rows after them, where the bins are counted
+    std::unique_ptr<ClpSimplex, clp_free> clp;
+};
+
+// The master with no patterns yet: a row per shape, covering its count,
+// and, where limits are given (the bins of each kind), a row per kind.
+master_lp master_start(const std::vector<std::int64_t>& counts,
+                       const std::vector<std::int64_t>& limits);
+
+// Adds each pattern as a column of cost 1.
+void master_add(master_lp& lp, const std::vector<pattern>& patterns);
+
+// Solves the master, in at most `seconds`: false unless it is optimal.
+bool master_solve(master_lp& lp, double seconds);
+
+double master_value(const master_lp& lp);
+
+// The duals: for each shape its weight y >= 0, then for each counted kind
+// the price u >= 0 of its limit. A pattern of kind k is priced out where
+// its weight exceeds 1 + u_k.
+std::vector<double> master_duals(const master_lp& lp);
+
+std::size_t master_columns(const master_lp& lp);
+
+// Drops the columns out of the basis that cost more than `above` over
+// their weight (their reduced cost): the LP's optimum stays as it is.
+void master_drop_loose(master_lp& lp, double above);
