@@ -90,9 +90,6 @@ void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::in
 // The most cells, and cells times pieces, of the dynamic programme; the
 // most sets it gives beside the best.
 constexpr double max_cells = 4e6;
-// The steps of a coarse programme for a bound where branch and bound
-// falls short.
-constexpr double coarse_bound_steps = 1e7;
 
 // The bin's capacities as far as they can matter: no more than the shapes
 // of some value demand together. A resource that no item demands, as in a
@@ -405,7 +402,7 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
     // The smaller of the root's relaxation and a coarse programme's bound.
     std::vector<std::int64_t> set;
     V upper = 0;
-    knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, coarse_bound_steps), set,
+    knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, effort.bound_steps), set,
                       nullptr, V(0), upper);
     taken = std::move(s.taken);
     bound = std::max(s.best, std::min(s.root, upper));

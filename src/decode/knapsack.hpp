@@ -26,6 +26,8 @@ struct knapsack_effort {
                          // steps (cells times pieces) where the exact one
                          // takes more
     double exact_steps;  // the most steps of the exact programme
+    double bound_steps;  // the steps of a coarse programme that bounds a
+                         // search cut short
 };
 
 // The knapsack's answer: the best value found, its set in `taken` (per

@@ -18,9 +18,11 @@ constexpr std::size_t max_shapes = 400, max_kinds = 100;
 constexpr std::size_t max_patterns = 1500;
 // The steps (cells times pieces) of the knapsacks' dynamic programmes,
 // each about a nanosecond: the coarse pricing's, about a millisecond; a
-// finer one's where that finds no pattern; the exact one's at last, in all
-// the kinds together, as the certificate's.
-constexpr double coarse_price_steps = 3e6, fine_price_steps = 6e7, exact_steps = 3e8;
+// finer one's where that finds no pattern; the exact one's at last, and
+// the coarse one's that bounds a search cut short, in all the kinds
+// together, as the certificate's, and never more than the time left takes.
+constexpr double coarse_price_steps = 3e6, fine_price_steps = 6e7, exact_steps = 3e8,
+                 bound_steps = 3e7, steps_per_second = 1e9;
 
 // A pattern's weight less its kind's u, where the LP prices the limits:
 // the solution allows the pattern where this is at most 1.
@@ -95,8 +97,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
         if (found.second) kinds.push_back({c.capacity1, c.capacity2});
         bin_kind[i - 1] = found.first->second;
     }
-    // The dense tableau and the pricing over every kind grow with these:
-    // beyond them the bound is not tried.
+    // The LP and the pricing over every kind grow with these: beyond them
+    // the bound is not tried.
     const std::size_t m = shapes.size();
     if (m == 0 || kinds.empty() || m > max_shapes || kinds.size() > max_kinds) return false;
 
@@ -168,6 +170,10 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     std::vector<double> best_y;
     double best_bins = 0;
     const double kind_count = static_cast<double>(kinds.size());
+    auto exact_steps_left = [&] {
+        return std::min(exact_steps, std::max(0.0, seconds - elapsed()) * steps_per_second) /
+               kind_count;
+    };
     auto price = [&](const std::vector<double>& weight, double coarse,
                      std::vector<double>& heaviest, std::vector<pattern>& found) {
         found.clear();
@@ -178,7 +184,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
             if (!best_y.empty() && elapsed() > seconds) return false;
             pattern p{{}, k};
             std::vector<std::vector<std::int64_t>> others;
-            const knapsack_effort effort{20000, coarse, exact_steps / kind_count};
+            const knapsack_effort effort{20000, coarse, exact_steps_left(),
+                                         bound_steps / kind_count};
             solve_knapsack<double>(shapes, weight, kinds[k], effort, p.a, heaviest[k], &others,
                                    1.0);
             found.push_back(std::move(p));
@@ -247,7 +254,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         std::vector<std::int64_t> taken;
         std::int64_t bound = 0;
-        const knapsack_effort effort{elapsed() > seconds ? 0 : 50000, 0, exact_steps / kind_count};
+        const knapsack_effort effort{elapsed() > seconds ? 0 : 50000, 0, exact_steps_left(),
+                                     bound_steps / kind_count};
         solve_knapsack<std::int64_t>(shapes, w, kinds[k], effort, taken, bound);
         kind_value[k] = bound;
     }

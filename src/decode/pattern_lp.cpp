@@ -15,7 +15,10 @@ master_lp master_start(const std::vector<std::int64_t>& counts,
     lp.kinds = limits.size();
     lp.clp.reset(new ClpSimplex);
     ClpSimplex& clp = *lp.clp;
-    clp.setLogLevel(0);
+    // Not a word from the library: its messages go to standard output,
+    // which holds the decoder's document, and at level 0 its errors still
+    // print.
+    clp.setLogLevel(-1);
     clp.resize(0, 0);
     const std::size_t rows = lp.m + lp.kinds;
     std::vector<double> lower(rows), upper(rows);
@@ -60,7 +63,7 @@ void master_add(master_lp& lp, const std::vector<pattern>& patterns) {
 
 bool master_solve(master_lp& lp, double seconds) {
     ClpSimplex& clp = *lp.clp;
-    clp.setMaximumSeconds(std::max(seconds, 1e-3));
+    clp.setMaximumWallSeconds(std::max(seconds, 1e-3)); // the budget is of the clock, as ours
     clp.primal();
     return clp.isProvenOptimal();
 }
