@@ -407,25 +407,29 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
 }
 
 TEST(bound, the_pattern_bound_where_the_capacities_are_large) {
-    // The small random instances again, every demand and capacity times
-    // the same factor, which leaves the patterns and the optimum as they
-    // are. At this scale no dynamic programme takes the loads one by one:
-    // branch and bound prices, or a programme in coarser units. The
-    // certificates must hold, the bound never pass the optimum, and, with
-    // a packing known, reach it as often as at the small scale.
+    // The small random instances again, every demand and capacity of a
+    // resource times the same factor, which leaves the patterns and the
+    // optimum as they are, up to numbers near 2^63. At this scale no dynamic programme takes the
+    // loads one by one: branch and bound prices, or a programme in coarser units. The certificates
+    // must hold, the bound never pass the optimum, and, with a packing known, reach it as often as
+    // at the small scale.
     std::mt19937_64 random(41);
     auto pick = [&](std::int64_t lo, std::int64_t hi) {
         return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
     };
     struct scale_case {
         const char* what;
-        std::int64_t factor;
+        std::int64_t factor[2]; // per resource
         bool two_resources;
     };
     const scale_case cases[] = {
-        {"one resource, bins of about 10^6", 50021, false},
-        {"one resource, bins of about 10^8", 5000011, false},
-        {"two resources, bins of about 10^6 by 10^6", 50021, true},
+        {"one resource, bins of about 10^6", {50021, 1}, false},
+        {"one resource, bins of about 10^8", {5000011, 1}, false},
+        {"two resources, bins of about 10^6 by 10^6", {50021, 50021}, true},
+        {"two resources, bins of about 10^17 by 20", {10000000000000061, 1}, true},
+        {"two resources, bins of about 10^17 by 10^17",
+         {10000000000000061, 9999999999999937},
+         true},
     };
     for (const scale_case& sc : cases) {
         SCOPED_TRACE(sc.what);
@@ -445,8 +449,8 @@ TEST(bound, the_pattern_bound_where_the_capacities_are_large) {
                 dem[1].push_back(sc.two_resources ? pick(0, 9) : 0);
             }
             for (int r = 0; r < 2; ++r) {
-                for (std::int64_t c : cap[r]) big_cap[r].push_back(c * sc.factor);
-                for (std::int64_t d : dem[r]) big_dem[r].push_back(d * sc.factor);
+                for (std::int64_t c : cap[r]) big_cap[r].push_back(c * sc.factor[r]);
+                for (std::int64_t d : dem[r]) big_dem[r].push_back(d * sc.factor[r]);
             }
             const std::string text = instance_text(big_cap, big_dem);
             SCOPED_TRACE(text);
@@ -494,6 +498,8 @@ TEST(bound, the_pattern_bound_of_many_large_items_two_to_a_bin) {
         {"one resource, bins of 10^6", 1000000, 0, 41},
         {"one resource, bins of 10^9", 1000000000, 0, 60},
         {"two resources, bins of 10^6 by 3 * 10^5", 1000000, 300000, 41},
+        {"two resources, bins of 10^17 by 10^3", 100000000000000000, 1000, 41},
+        {"two resources, bins of 10^17 by 10^17", 100000000000000000, 100000000000000000, 41},
     };
     for (const large_case& lc : cases) {
         SCOPED_TRACE(lc.what);

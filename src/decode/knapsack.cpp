@@ -108,17 +108,18 @@ kind room_that_matters(const std::vector<shape>& shapes, const std::vector<V>& v
 }
 
 // The unit of the loads, per resource, in a dynamic programme: 1 where it
-// is exact; coarser where the capacities are large, each demand rounded up
-// to whole units, so that a set within the capacity in units is within it
-// in full.
+// is exact; coarser where the capacities are large. With each demand
+// rounded up to whole units, a set within the capacity in whole units
+// fits in full; with each rounded down, a set that fits in full is within
+// it, so that the best value there bounds the exact one.
 struct load_unit {
     std::int64_t u1 = 1, u2 = 1;
 };
 
 // The most items of a demand above 0 in the resource that fit together in
 // its capacity, the smallest first: rounding each up to a unit adds less
-// than one unit per item, so a set that fits in full fits within this many
-// units more.
+// than one unit per item, so a set that fits in full lies within this many
+// units more than the capacity in units.
 template <typename V>
 std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& value, int r,
                         std::int64_t capacity) {
@@ -139,26 +140,40 @@ std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& 
 }
 
 // The same knapsack by a dynamic programme over the loads, in units of
-// `unit`, each shape split into pieces of 1, 2, 4, ... items (so that any
-// count up to its own is a set of pieces), a bit per piece and load saying
-// whether the piece was taken there, to find the pattern again. Exact in
-// units of 1. In coarser units the set it finds fits and the value it
-// returns is that set's; `upper` is at least the exact value: the best
-// within the capacity in units plus the rounding that the most items that
-// fit can add.
+// `unit`, each demand rounded up or down to whole units, each shape split
+// into pieces of 1, 2, 4, ... items (so that any count up to its own is a
+// set of pieces), a bit per piece and load saying whether the piece was
+// taken there, to find the set again. Exact in units of 1. In coarser
+// ones, rounded up, the set it finds fits and the value it returns is that
+// set's; and where `upper` is given and the most items that fit add few
+// units, the table reaches past the capacity by as many, and `upper` is
+// the best value there, at least the exact one (otherwise left as it is).
+// Rounded down, the value is at least the exact one (the set it finds may
+// not fit: `taken` is left empty and no others are found).
 template <typename V>
 V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
-                    const kind& whole_bin, load_unit unit, std::vector<std::int64_t>& taken,
-                    std::vector<std::vector<std::int64_t>>* others, V above, V& upper) {
+                    const kind& whole_bin, load_unit unit, bool up,
+                    std::vector<std::int64_t>& taken,
+                    std::vector<std::vector<std::int64_t>>* others, V above, V* upper = nullptr) {
     const kind bin = room_that_matters(shapes, value, whole_bin);
-    // Within fit the sets fit; within top lies every set that fits in full.
     const std::int64_t fit1 = bin.c1 / unit.u1, fit2 = bin.c2 / unit.u2;
-    const std::int64_t top1 =
-        unit.u1 == 1 ? fit1
-                     : (bin.c1 + most_items(shapes, value, 0, bin.c1) * (unit.u1 - 1)) / unit.u1;
-    const std::int64_t top2 =
-        unit.u2 == 1 ? fit2
-                     : (bin.c2 + most_items(shapes, value, 1, bin.c2) * (unit.u2 - 1)) / unit.u2;
+    const bool fits = up || (unit.u1 == 1 && unit.u2 == 1);
+    // The table's reach: the capacity in units, or past it by the units
+    // that rounding up can add, where they at most double it.
+    std::int64_t top1 = fit1, top2 = fit2;
+    if (up && upper && (unit.u1 > 1 || unit.u2 > 1)) {
+        auto reach = [&](int r, std::int64_t c, std::int64_t u, std::int64_t fit) {
+            if (u == 1) return fit;
+            const __int128 q = most_items(shapes, value, r, c);
+            const __int128 more = (c + q * (u - 1)) / u;
+            return more <= 2 * fit + 1 ? static_cast<std::int64_t>(more) : std::int64_t{-1};
+        };
+        top1 = reach(0, bin.c1, unit.u1, fit1);
+        top2 = reach(1, bin.c2, unit.u2, fit2);
+        if (top1 < 0 || top2 < 0) top1 = fit1, top2 = fit2, upper = nullptr;
+    } else {
+        upper = nullptr;
+    }
     struct piece {
         std::size_t s;
         std::int64_t n;
@@ -173,17 +188,18 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
             left -= take;
         }
     }
-    auto units = [](std::int64_t d, std::int64_t u) { return (d + u - 1) / u; };
+    auto units = [&](std::int64_t d, std::int64_t u) { return up ? (d + u - 1) / u : d / u; };
     const std::size_t w1 = static_cast<std::size_t>(top1) + 1,
                       w2 = static_cast<std::size_t>(top2) + 1;
     const std::size_t cells = w1 * w2, words = (cells + 63) / 64;
     std::vector<V> best(cells, V(0));
-    std::vector<std::uint64_t> took(pieces.size() * words, 0);
+    // The bits find a set again: none where the set found may not fit.
+    std::vector<std::uint64_t> took(fits ? pieces.size() * words : 0, 0);
     // The cells lo..hi of one run, from the top down, each from the cell
     // off below it: a tight loop, the whole of a one-resource programme.
     auto relax = [&](std::size_t p, std::size_t lo, std::size_t hi, std::size_t off, V v) {
         V* cell = best.data();
-        std::uint64_t* bits = took.data() + p * words;
+        std::uint64_t* bits = fits ? took.data() + p * words : nullptr;
         // A word's cells at a time, from the top word down: the cells each
         // reads lie below them, in this word or lower, and are read before
         // any of this word is written, as a run from the top down would
@@ -198,15 +214,17 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
             unsigned char better[64] = {};
             for (std::size_t k = 0; k < n; ++k) better[k] = candidate[k] > to[k];
             for (std::size_t k = 0; k < n; ++k) to[k] = std::max(to[k], candidate[k]);
-            // Eight flags of 0 or 1 to eight bits at once: the product
-            // moves the flag of byte i to bit 56 + i.
-            std::uint64_t word = 0;
-            for (std::size_t b = 0; b < 8; ++b) {
-                std::uint64_t eight;
-                std::memcpy(&eight, better + 8 * b, 8);
-                word |= (eight * 0x0102040810204080u >> 56) << (8 * b);
+            if (bits) {
+                // Eight flags of 0 or 1 to eight bits at once: the product
+                // moves the flag of byte i to bit 56 + i.
+                std::uint64_t word = 0;
+                for (std::size_t b = 0; b < 8; ++b) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, better + 8 * b, 8);
+                    word |= (eight * 0x0102040810204080u >> 56) << (8 * b);
+                }
+                bits[bottom / 64] |= word << (bottom % 64);
             }
-            bits[bottom / 64] |= word << (bottom % 64);
             top = bottom;
         }
     };
@@ -240,6 +258,12 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
             b -= size2[p];
         }
     };
+    const std::size_t at_fit = static_cast<std::size_t>(fit1) * w2 + static_cast<std::size_t>(fit2);
+    if (upper) *upper = best[cells - 1];
+    if (!fits) {
+        taken.clear();
+        return best[at_fit];
+    }
     set_at(fit1, fit2, taken);
     // Others of value above the threshold: the best sets of less room in
     // one resource, each where the best value steps down.
@@ -248,17 +272,16 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
         for (std::int64_t less = 1; less <= last && others->size() < max_others; ++less) {
             const std::int64_t a = r == 0 ? fit1 - less : fit1, b = r == 0 ? fit2 : fit2 - less;
             const std::size_t at = static_cast<std::size_t>(a) * w2 + static_cast<std::size_t>(b);
-            const std::size_t up = r == 0 ? at + w2 : at + 1;
-            if (best[up] <= above) break;
-            if (!(best[at] < best[up])) continue;
+            const std::size_t above_at = r == 0 ? at + w2 : at + 1;
+            if (best[above_at] <= above) break;
+            if (!(best[at] < best[above_at])) continue;
             std::vector<std::int64_t> set;
             set_at(r == 0 ? a + 1 : a, r == 0 ? b : b + 1, set);
             if (set != taken && std::find(others->begin(), others->end(), set) == others->end())
                 others->push_back(std::move(set));
         }
     }
-    upper = best[cells - 1];
-    return best[static_cast<std::size_t>(fit1) * w2 + static_cast<std::size_t>(fit2)];
+    return best[at_fit];
 }
 
 // The pieces of the dynamic programme: a shape of count n splits into
@@ -291,14 +314,24 @@ load_unit coarse_unit(const std::vector<shape>& shapes, const std::vector<V>& va
     const double c1 = static_cast<double>(bin.c1) + 1, c2 = static_cast<double>(bin.c2) + 1;
     const double over = std::max(c1 * c2 * piece_count(shapes, value) / steps, c1 * c2 / max_cells);
     if (over <= 1) return {};
-    // Both coarser alike, unless one capacity is too small to cut: then
-    // the other takes the whole of the cut.
-    const double each = std::sqrt(over);
-    const auto whole = static_cast<std::int64_t>(std::ceil(over)),
-               half = static_cast<std::int64_t>(std::ceil(each));
-    if (c2 <= 4 * each) return {whole, 1};
-    if (c1 <= 4 * each) return {1, whole};
-    return {half, half};
+    // A capacity whose cells fit in the target alone keeps units of 1, and
+    // the other takes the whole of the cut; otherwise both are cut alike,
+    // but a unit beyond its capacity leaves it one cell and the other takes
+    // the rest. No unit is larger than its capacity.
+    const double target = std::max(1.0, c1 * c2 / over);
+    double u1 = std::sqrt(over), u2 = u1;
+    if (c2 * c2 <= target)
+        u1 = over, u2 = 1;
+    else if (c1 * c1 <= target)
+        u1 = 1, u2 = over;
+    else if (u1 > c1)
+        u1 = c1, u2 = over / c1;
+    else if (u2 > c2)
+        u2 = c2, u1 = over / c2;
+    auto unit = [](double cut, double c) {
+        return static_cast<std::int64_t>(std::max(1.0, std::min(std::ceil(cut), c - 1)));
+    };
+    return {unit(u1, c1), unit(u2, c2)};
 }
 
 // The shapes with a resource left out where the other implies it: where
@@ -383,8 +416,10 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
     const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
     const bool coarse = effort.coarse_steps > 0;
     if (effort.nodes > 0 &&
-        by_loads_fits(shapes, value, bin, coarse ? effort.coarse_steps : effort.exact_steps))
-        return knapsack_by_loads(shapes, value, bin, load_unit{}, taken, others, above, bound);
+        by_loads_fits(shapes, value, bin, coarse ? effort.coarse_steps : effort.exact_steps)) {
+        bound = knapsack_by_loads(shapes, value, bin, load_unit{}, true, taken, others, above);
+        return bound;
+    }
     search_result<V> s = branch_and_bound(
         shapes, value, bin, coarse ? std::min(effort.nodes, quick_nodes) : effort.nodes);
     if (s.exact) {
@@ -394,16 +429,25 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
     }
     if (coarse) {
         const load_unit unit = coarse_unit(shapes, value, bin, effort.coarse_steps);
-        const V found = knapsack_by_loads(shapes, value, bin, unit, taken, others, above, bound);
+        // The bound from the same table where it reaches far enough, or
+        // else from the demands rounded down.
+        V upper = -1;
+        const V found =
+            knapsack_by_loads(shapes, value, bin, unit, true, taken, others, above, &upper);
+        if (upper < 0) {
+            std::vector<std::int64_t> unused;
+            upper = knapsack_by_loads(shapes, value, bin, unit, false, unused, nullptr, V(0));
+        }
+        bound = upper;
         if (found >= s.best) return found;
         taken = std::move(s.taken);
         return s.best;
     }
     // The smaller of the root's relaxation and a coarse programme's bound.
-    std::vector<std::int64_t> set;
-    V upper = 0;
-    knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, effort.bound_steps), set,
-                      nullptr, V(0), upper);
+    std::vector<std::int64_t> unused;
+    const V upper =
+        knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, effort.bound_steps),
+                          false, unused, nullptr, V(0));
     taken = std::move(s.taken);
     bound = std::max(s.best, std::min(s.root, upper));
     return s.best;
