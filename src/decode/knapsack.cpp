@@ -150,11 +150,20 @@ std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& 
 // the best value there, at least the exact one (otherwise left as it is).
 // Rounded down, the value is at least the exact one (the set it finds may
 // not fit: `taken` is left empty and no others are found).
+// The cells of a programme: the room's where it keeps them.
+template <typename V> std::vector<V>& cells_in(knapsack_room*, std::vector<V>& own) {
+    return own;
+}
+template <> std::vector<double>& cells_in<double>(knapsack_room* room, std::vector<double>& own) {
+    return room ? room->cells : own;
+}
+
 template <typename V>
 V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
                     const kind& whole_bin, load_unit unit, bool up,
                     std::vector<std::int64_t>& taken,
-                    std::vector<std::vector<std::int64_t>>* others, V above, V* upper = nullptr) {
+                    std::vector<std::vector<std::int64_t>>* others, V above, knapsack_room* room,
+                    V* upper = nullptr) {
     const kind bin = room_that_matters(shapes, value, whole_bin);
     const std::int64_t fit1 = bin.c1 / unit.u1, fit2 = bin.c2 / unit.u2;
     const bool fits = up || (unit.u1 == 1 && unit.u2 == 1);
@@ -192,9 +201,13 @@ V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& valu
     const std::size_t w1 = static_cast<std::size_t>(top1) + 1,
                       w2 = static_cast<std::size_t>(top2) + 1;
     const std::size_t cells = w1 * w2, words = (cells + 63) / 64;
-    std::vector<V> best(cells, V(0));
+    std::vector<V> own_cells;
+    std::vector<V>& best = cells_in(room, own_cells);
+    best.assign(cells, V(0));
     // The bits find a set again: none where the set found may not fit.
-    std::vector<std::uint64_t> took(fits ? pieces.size() * words : 0, 0);
+    std::vector<std::uint64_t> own_took;
+    std::vector<std::uint64_t>& took = room ? room->took : own_took;
+    took.assign(fits ? pieces.size() * words : 0, 0);
     // The cells lo..hi of one run, from the top down, each from the cell
     // off below it: a tight loop, the whole of a one-resource programme.
     auto relax = [&](std::size_t p, std::size_t lo, std::size_t hi, std::size_t off, V v) {
@@ -412,12 +425,13 @@ constexpr long quick_nodes = 1000;
 template <typename V>
 V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& value, const kind& bin,
                  const knapsack_effort& effort, std::vector<std::int64_t>& taken, V& bound,
-                 std::vector<std::vector<std::int64_t>>* others, V above) {
+                 std::vector<std::vector<std::int64_t>>* others, V above, knapsack_room* room) {
     const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
     const bool coarse = effort.coarse_steps > 0;
     if (effort.nodes > 0 &&
         by_loads_fits(shapes, value, bin, coarse ? effort.coarse_steps : effort.exact_steps)) {
-        bound = knapsack_by_loads(shapes, value, bin, load_unit{}, true, taken, others, above);
+        bound =
+            knapsack_by_loads(shapes, value, bin, load_unit{}, true, taken, others, above, room);
         return bound;
     }
     search_result<V> s = branch_and_bound(
@@ -433,10 +447,10 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
         // else from the demands rounded down.
         V upper = -1;
         const V found =
-            knapsack_by_loads(shapes, value, bin, unit, true, taken, others, above, &upper);
+            knapsack_by_loads(shapes, value, bin, unit, true, taken, others, above, room, &upper);
         if (upper < 0) {
             std::vector<std::int64_t> unused;
-            upper = knapsack_by_loads(shapes, value, bin, unit, false, unused, nullptr, V(0));
+            upper = knapsack_by_loads(shapes, value, bin, unit, false, unused, nullptr, V(0), room);
         }
         bound = upper;
         if (found >= s.best) return found;
@@ -447,7 +461,7 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
     std::vector<std::int64_t> unused;
     const V upper =
         knapsack_by_loads(shapes, value, bin, coarse_unit(shapes, value, bin, effort.bound_steps),
-                          false, unused, nullptr, V(0));
+                          false, unused, nullptr, V(0), room);
     taken = std::move(s.taken);
     bound = std::max(s.best, std::min(s.root, upper));
     return s.best;
@@ -456,8 +470,11 @@ V solve_knapsack(const std::vector<shape>& all_shapes, const std::vector<V>& val
 template double solve_knapsack<double>(const std::vector<shape>&, const std::vector<double>&,
                                        const kind&, const knapsack_effort&,
                                        std::vector<std::int64_t>&, double&,
-                                       std::vector<std::vector<std::int64_t>>*, double);
-template std::int64_t
-solve_knapsack<std::int64_t>(const std::vector<shape>&, const std::vector<std::int64_t>&,
-                             const kind&, const knapsack_effort&, std::vector<std::int64_t>&,
-                             std::int64_t&, std::vector<std::vector<std::int64_t>>*, std::int64_t);
+                                       std::vector<std::vector<std::int64_t>>*, double,
+                                       knapsack_room*);
+template std::int64_t solve_knapsack<std::int64_t>(const std::vector<shape>&,
+                                                   const std::vector<std::int64_t>&, const kind&,
+                                                   const knapsack_effort&,
+                                                   std::vector<std::int64_t>&, std::int64_t&,
+                                                   std::vector<std::vector<std::int64_t>>*,
+                                                   std::int64_t, knapsack_room*);

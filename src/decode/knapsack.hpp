@@ -30,6 +30,14 @@ struct knapsack_effort {
                          // search cut short
 };
 
+// The room that the dynamic programme keeps from one call to the next, so
+// that pricing round after round does not ask the system for its tables
+// each time (the pricing's values are doubles).
+struct knapsack_room {
+    std::vector<double> cells;
+    std::vector<std::uint64_t> took;
+};
+
 // The knapsack's answer: the best value found, its set in `taken` (per
 // shape), and an upper bound of the exact value in `bound`. Where coarse
 // steps are given and the exact dynamic programme takes more, by the
@@ -38,8 +46,10 @@ struct knapsack_effort {
 // max_others more sets of value above `above` in `others`; elsewhere by
 // branch and bound within its node limit, the bound then the exact value,
 // or, past the limit, the smaller of the root's relaxation and a coarse
-// programme's bound; with no nodes to search, at once.
+// programme's bound; with no nodes to search, at once. The programme's
+// tables live in `room` where one is given.
 template <typename V>
 V solve_knapsack(const std::vector<shape>& shapes, const std::vector<V>& value, const kind& bin,
                  const knapsack_effort& effort, std::vector<std::int64_t>& taken, V& bound,
-                 std::vector<std::vector<std::int64_t>>* others = nullptr, V above = 0);
+                 std::vector<std::vector<std::int64_t>>* others = nullptr, V above = 0,
+                 knapsack_room* room = nullptr);

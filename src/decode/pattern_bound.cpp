@@ -170,6 +170,7 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     std::vector<double> best_y;
     double best_bins = 0;
     const double kind_count = static_cast<double>(kinds.size());
+    knapsack_room room;
     auto exact_steps_left = [&] {
         return std::min(exact_steps, std::max(0.0, seconds - elapsed()) * steps_per_second) /
                kind_count;
@@ -186,8 +187,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
             std::vector<std::vector<std::int64_t>> others;
             const knapsack_effort effort{20000, coarse, exact_steps_left(),
                                          bound_steps / kind_count};
-            solve_knapsack<double>(shapes, weight, kinds[k], effort, p.a, heaviest[k], &others,
-                                   1.0);
+            solve_knapsack<double>(shapes, weight, kinds[k], effort, p.a, heaviest[k], &others, 1.0,
+                                   &room);
             found.push_back(std::move(p));
             for (auto& a : others) found.push_back({std::move(a), k});
         }
