@@ -998,104 +998,90 @@ TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {
     struct {
         const char* what;
         std::vector<shape> bins, items;
-        std::int64_t times; // every number times this
     } cases[] = {
         // The demands add up to 33 and 37, which two bins would hold, and
         // no two items but small ones share a bin well enough.
         {"three equal bins",
          {{17, 19}, {17, 19}, {17, 19}},
-         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}},
-         1},
+         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}}},
         // Each bin holds so many of six items: 3, 2, 1 and 1. Were there
         // bins enough of the first kind, two would do; counting each kind's
         // bins, three are needed.
         {"four different bins",
          {{19, 18}, {14, 12}, {3, 20}, {15, 4}},
-         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}},
-         1},
+         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}}},
         // 45 in bins of 23, but the bin that holds 15 has room for 4 or 5
         // alone, and 10 and 11 leave no room for either.
-        {"one resource",
-         {{23, 0}, {23, 0}, {23, 0}},
-         {{4, 0}, {5, 0}, {10, 0}, {11, 0}, {15, 0}},
-         1},
-        // The same at scales where no dynamic programme takes the loads
-        // one by one.
-        {"three equal bins, every number times 50021",
-         {{17, 19}, {17, 19}, {17, 19}},
-         {{6, 9}, {2, 3}, {6, 6}, {6, 2}, {5, 9}, {3, 2}, {5, 6}},
-         50021},
-        {"four different bins, every number times 5000011",
-         {{19, 18}, {14, 12}, {3, 20}, {15, 4}},
-         {{8, 0}, {2, 9}, {5, 7}, {3, 8}, {2, 8}, {8, 0}, {4, 2}},
-         5000011},
-        {"one resource, every number times 5000011",
-         {{23, 0}, {23, 0}, {23, 0}},
-         {{4, 0}, {5, 0}, {10, 0}, {11, 0}, {15, 0}},
-         5000011},
+        {"one resource", {{23, 0}, {23, 0}, {23, 0}}, {{4, 0}, {5, 0}, {10, 0}, {11, 0}, {15, 0}}},
     };
-    for (auto k : cases) {
-        SCOPED_TRACE(k.what);
-        for (std::vector<shape>* list : {&k.bins, &k.items})
-            for (shape& s : *list) s.a *= k.times, s.b *= k.times;
-        const std::string path = temp_path("patterns.in");
-        std::string text = std::to_string(k.bins.size()) + "\n";
-        for (std::size_t i = 0; i < k.bins.size(); ++i)
-            text += "b" + std::to_string(i + 1) + " " + std::to_string(k.bins[i].a) + " " +
-                    std::to_string(k.bins[i].b) + "\n";
-        text += std::to_string(k.items.size()) + "\n";
-        for (std::size_t j = 0; j < k.items.size(); ++j)
-            text += "i" + std::to_string(j + 1) + " " + std::to_string(k.items[j].a) + " " +
-                    std::to_string(k.items[j].b) + "\n";
-        write_file(path, text);
-        run_result r = run_program(decoder, {path}, "s UNKNOWN\n");
-        EXPECT_EQ(r.exit_status, 3);
-        EXPECT_NE(r.out.find("3 of " + std::to_string(k.bins.size()) +
-                             " bins used, the fewest possible: the lower bound is 3 (the pattern "
-                             "bound)\n"),
-                  std::string::npos)
-            << r.out;
-        r = run_program(decoder, {"--json", path}, "s UNKNOWN\n");
-        const nlohmann::json doc = nlohmann::json::parse(r.out);
-        EXPECT_EQ(doc["lower_bound"], 3);
-        EXPECT_EQ(doc["bound_by"], "patterns");
-        // The certificate, checked the plain way: each bin's value at least
-        // the weight of every set of items that fits in it, the total their
-        // sum, and 3 the fewest bins whose values reach it.
-        const nlohmann::json& c = doc["bound_certificate"];
-        ASSERT_EQ(c["weights"].size(), k.items.size());
-        ASSERT_EQ(c["bin_values"].size(), k.bins.size());
-        std::int64_t total = 0;
-        for (const auto& w : c["weights"]) {
-            EXPECT_GE(w.get<std::int64_t>(), 0);
-            total += w.get<std::int64_t>();
-        }
-        EXPECT_EQ(c["total"], total);
-        std::vector<std::int64_t> values;
-        for (std::size_t i = 0; i < k.bins.size(); ++i) {
-            const std::int64_t value = c["bin_values"][i];
-            values.push_back(value);
-            for (std::size_t set = 0; set < (std::size_t(1) << k.items.size()); ++set) {
-                std::int64_t l1 = 0, l2 = 0, w = 0;
-                for (std::size_t j = 0; j < k.items.size(); ++j)
-                    if (set >> j & 1)
-                        l1 += k.items[j].a, l2 += k.items[j].b,
-                            w += c["weights"][j].get<std::int64_t>();
-                if (l1 <= k.bins[i].a && l2 <= k.bins[i].b) {
-                    EXPECT_LE(w, value) << set;
+    // Each as it stands, and at scales where no dynamic programme takes
+    // the loads one by one.
+    const std::int64_t scales[] = {1, 50021, 5000011};
+    for (const auto& base : cases)
+        for (const std::int64_t times : scales) {
+            auto k = base;
+            SCOPED_TRACE(std::string(k.what) + ", every number times " + std::to_string(times));
+            for (std::vector<shape>* list : {&k.bins, &k.items})
+                for (shape& s : *list) s.a *= times, s.b *= times;
+            const std::string path = temp_path("patterns.in");
+            std::string text = std::to_string(k.bins.size()) + "\n";
+            for (std::size_t i = 0; i < k.bins.size(); ++i)
+                text += "b" + std::to_string(i + 1) + " " + std::to_string(k.bins[i].a) + " " +
+                        std::to_string(k.bins[i].b) + "\n";
+            text += std::to_string(k.items.size()) + "\n";
+            for (std::size_t j = 0; j < k.items.size(); ++j)
+                text += "i" + std::to_string(j + 1) + " " + std::to_string(k.items[j].a) + " " +
+                        std::to_string(k.items[j].b) + "\n";
+            write_file(path, text);
+            run_result r = run_program(decoder, {path}, "s UNKNOWN\n");
+            EXPECT_EQ(r.exit_status, 3);
+            EXPECT_NE(
+                r.out.find("3 of " + std::to_string(k.bins.size()) +
+                           " bins used, the fewest possible: the lower bound is 3 (the pattern "
+                           "bound)\n"),
+                std::string::npos)
+                << r.out;
+            r = run_program(decoder, {"--json", path}, "s UNKNOWN\n");
+            const nlohmann::json doc = nlohmann::json::parse(r.out);
+            EXPECT_EQ(doc["lower_bound"], 3);
+            EXPECT_EQ(doc["bound_by"], "patterns");
+            // The certificate, checked the plain way: each bin's value at least
+            // the weight of every set of items that fits in it, the total their
+            // sum, and 3 the fewest bins whose values reach it.
+            const nlohmann::json& c = doc["bound_certificate"];
+            ASSERT_EQ(c["weights"].size(), k.items.size());
+            ASSERT_EQ(c["bin_values"].size(), k.bins.size());
+            std::int64_t total = 0;
+            for (const auto& w : c["weights"]) {
+                EXPECT_GE(w.get<std::int64_t>(), 0);
+                total += w.get<std::int64_t>();
+            }
+            EXPECT_EQ(c["total"], total);
+            std::vector<std::int64_t> values;
+            for (std::size_t i = 0; i < k.bins.size(); ++i) {
+                const std::int64_t value = c["bin_values"][i];
+                values.push_back(value);
+                for (std::size_t set = 0; set < (std::size_t(1) << k.items.size()); ++set) {
+                    std::int64_t l1 = 0, l2 = 0, w = 0;
+                    for (std::size_t j = 0; j < k.items.size(); ++j)
+                        if (set >> j & 1)
+                            l1 += k.items[j].a, l2 += k.items[j].b,
+                                w += c["weights"][j].get<std::int64_t>();
+                    if (l1 <= k.bins[i].a && l2 <= k.bins[i].b) {
+                        EXPECT_LE(w, value) << set;
+                    }
                 }
             }
+            std::sort(values.rbegin(), values.rend());
+            EXPECT_LT(values[0] + values[1], total);
+            EXPECT_GE(values[0] + values[1] + values[2], total);
+            // Without its time, the other bounds alone, and no certificate.
+            r = run_program(decoder, {"--json", "--bound-time", "0", path}, "s UNKNOWN\n");
+            const nlohmann::json without = nlohmann::json::parse(r.out);
+            EXPECT_EQ(without["lower_bound"], 2);
+            EXPECT_EQ(without["bound_by"], "capacity");
+            EXPECT_TRUE(without["bound_certificate"].is_null());
         }
-        std::sort(values.rbegin(), values.rend());
-        EXPECT_LT(values[0] + values[1], total);
-        EXPECT_GE(values[0] + values[1] + values[2], total);
-        // Without its time, the other bounds alone, and no certificate.
-        r = run_program(decoder, {"--json", "--bound-time", "0", path}, "s UNKNOWN\n");
-        const nlohmann::json without = nlohmann::json::parse(r.out);
-        EXPECT_EQ(without["lower_bound"], 2);
-        EXPECT_EQ(without["bound_by"], "capacity");
-        EXPECT_TRUE(without["bound_certificate"].is_null());
-    }
     // Where a packing meets the other bounds, it does not run.
     const run_result r = run_program(decoder, {"--json", instance_path}, valid_values);
     EXPECT_TRUE(nlohmann::json::parse(r.out)["bound_certificate"].is_null());

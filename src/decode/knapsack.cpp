@@ -87,8 +87,7 @@ void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::in
     k.taken[s] = 0;
 }
 
-// The most cells, and cells times pieces, of the dynamic programme; the
-// most sets it gives beside the best.
+// The most cells of a dynamic programme.
 constexpr double max_cells = 4e6;
 
 // The bin's capacities as far as they can matter: no more than the shapes
@@ -139,6 +138,14 @@ std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& 
     return items;
 }
 
+// The cells of a programme: the room's where it keeps them.
+template <typename V> std::vector<V>& cells_in(knapsack_room*, std::vector<V>& own) {
+    return own;
+}
+template <> std::vector<double>& cells_in<double>(knapsack_room* room, std::vector<double>& own) {
+    return room ? room->cells : own;
+}
+
 // The same knapsack by a dynamic programme over the loads, in units of
 // `unit`, each demand rounded up or down to whole units, each shape split
 // into pieces of 1, 2, 4, ... items (so that any count up to its own is a
@@ -150,14 +157,6 @@ std::int64_t most_items(const std::vector<shape>& shapes, const std::vector<V>& 
 // the best value there, at least the exact one (otherwise left as it is).
 // Rounded down, the value is at least the exact one (the set it finds may
 // not fit: `taken` is left empty and no others are found).
-// The cells of a programme: the room's where it keeps them.
-template <typename V> std::vector<V>& cells_in(knapsack_room*, std::vector<V>& own) {
-    return own;
-}
-template <> std::vector<double>& cells_in<double>(knapsack_room* room, std::vector<double>& own) {
-    return room ? room->cells : own;
-}
-
 template <typename V>
 V knapsack_by_loads(const std::vector<shape>& shapes, const std::vector<V>& value,
                     const kind& whole_bin, load_unit unit, bool up,
