@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "campaign/decoder_verdict.hpp"
 #include "campaign/json_fields.hpp"
 #include "campaign/progress.hpp"
 #include "campaign/record.hpp"
@@ -130,29 +132,112 @@ TEST(campaign_record, written_and_read_back) {
     r.solver = "clasp";
     r.command = "clasp --time-limit={limit}\\t {model}";
     r.time_limit_s = 60;
+    r.memory_limit_mib = 2048;
+    r.host = "node7";
+    r.slurm_job = "4711";
+    r.slurm_task = "3";
     r.wall_s = "12.345";
+    r.cpu_s = "30.001";
     r.max_rss_kib = 123456;
     r.solver_exit = 143;
     r.killed = true;
-    r.decoder_exit = 0;
-    r.bad_instance = true;
+    r.memout = true;
+    r.within_limit = true;
+    r.verdict = outcome::refuted;
+    r.decoder_exit = 1;
+    r.status = "OPTIMUM FOUND";
+    r.bins_used = "26";
+    r.found_by = "pack2opb-decode";
+    r.lower_bound = "24";
+    r.first_fit_bins = "25";
+    r.optimal_by_bound = true;
+    r.no_packing_exists = true;
     r.message = "line 2:\ta\\b\nc";
     run_record back;
     ASSERT_TRUE(parse_record(record_text(r), back));
     EXPECT_EQ(record_text(back), record_text(r));
     EXPECT_EQ(back.message, r.message);
     EXPECT_EQ(back.command, r.command);
-    EXPECT_TRUE(back.killed);
+    EXPECT_EQ(back.verdict, outcome::refuted);
+    EXPECT_TRUE(back.killed && back.memout && back.within_limit);
+    EXPECT_TRUE(back.optimal_by_bound && back.no_packing_exists);
     EXPECT_EQ(back.solver_exit, 143);
+    EXPECT_EQ(back.memory_limit_mib, 2048);
+    EXPECT_EQ(back.cpu_s, "30.001");
+    EXPECT_EQ(back.found_by, "pack2opb-decode");
 
-    // A record cut short, or with a field lost or garbled, is no record.
+    // A record cut short, or with any one field lost or garbled, is no
+    // record: a record of an earlier version, without the verdict, among them.
     const std::string text = record_text(r);
     EXPECT_FALSE(parse_record(text.substr(0, text.size() - 1), back));
-    EXPECT_FALSE(parse_record(text.substr(0, text.find("message")), back));
-    std::string garbled = text;
-    garbled.replace(garbled.find("\t60\n"), 4, "\tsixty\n");
-    EXPECT_FALSE(parse_record(garbled, back));
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start) + 1;
+        const std::string without = text.substr(0, start) + text.substr(end);
+        EXPECT_FALSE(parse_record(without, back)) << text.substr(start, end - start);
+        start = end;
+    }
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\t60\n", "\tsixty\n"},
+             {"outcome\trefuted\n", "outcome\trefused\n"},
+             {"killed\tyes\n", "killed\ttrue\n"}}) {
+        std::string garbled = text;
+        garbled.replace(garbled.find(from), from.size(), to);
+        EXPECT_FALSE(parse_record(garbled, back)) << to;
+    }
     EXPECT_TRUE(parse_record(text + "later_field\tx\n", back)); // from a later version
+}
+
+TEST(campaign_record, takes_the_decoders_verdict_or_says_it_gave_none) {
+    const std::string doc = R"({"outcome": "valid", "status": "SATISFIABLE", "lower_bound": 3,
+        "no_packing_exists": false, "first_fit_bins": 4, "malformed": null,
+        "found_by": "pack2opb-decode", "bins_used": 4, "optimal_by_bound": false, "bins": []})";
+    run_record r;
+    take_verdict(doc, "", r);
+    EXPECT_EQ(r.verdict, outcome::valid);
+    EXPECT_EQ(r.status, "SATISFIABLE");
+    EXPECT_EQ(r.bins_used, "4");
+    EXPECT_EQ(r.found_by, "pack2opb-decode");
+    EXPECT_EQ(r.lower_bound, "3");
+    EXPECT_EQ(r.first_fit_bins, "4");
+    EXPECT_FALSE(r.optimal_by_bound);
+    EXPECT_EQ(r.message, "");
+
+    run_record m;
+    take_verdict(R"({"outcome": "malformed", "malformed": "line 1: expected a value",
+        "optimal_by_bound": true, "no_packing_exists": true, "bins_used": null})",
+                 "", m);
+    EXPECT_EQ(m.verdict, outcome::malformed);
+    EXPECT_EQ(m.message, "line 1: expected a value");
+    EXPECT_TRUE(m.optimal_by_bound && m.no_packing_exists);
+    EXPECT_EQ(m.bins_used, "");
+
+    // No document, no outcome in it, or one the decoder never gives.
+    for (const char* json : {"", "{}", R"({"outcome": null})", R"({"outcome": "bad_instance"})",
+                             R"({"outcome": "decoder_failed"})", R"({"outcome": "passed"})"}) {
+        run_record f;
+        take_verdict(json, "pack2opb-decode: out of memory\n\n", f);
+        EXPECT_EQ(f.verdict, outcome::decoder_failed) << json;
+        EXPECT_EQ(f.message, "pack2opb-decode: out of memory") << json;
+    }
+}
+
+TEST(outcome_names, each_outcome_has_one_name_read_back_as_itself) {
+    std::vector<std::string> seen;
+    for (outcome o : {outcome::valid, outcome::violations, outcome::refuted, outcome::malformed,
+                      outcome::no_solution, outcome::bad_instance, outcome::decoder_failed}) {
+        const std::string name(outcome_name(o));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name;
+        seen.push_back(name);
+        outcome back = o == outcome::valid ? outcome::malformed : outcome::valid;
+        ASSERT_TRUE(outcome_named(name, back)) << name;
+        EXPECT_EQ(back, o) << name;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"valid", "violations", "refuted", "malformed",
+                                              "no_solution", "bad_instance", "decoder_failed"}));
+    outcome o = outcome::valid;
+    EXPECT_FALSE(outcome_named("Valid", o));
+    EXPECT_FALSE(outcome_named("", o));
+    EXPECT_EQ(o, outcome::valid);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "campaign/decoder_verdict.hpp"
 #include "campaign/files.hpp"
 #include "campaign/record.hpp"
 
@@ -293,7 +294,7 @@ int run_one(const run_request& q) {
     const std::string model = model_of(q, folder, error, interrupted);
     if (interrupted || stop_signal != 0) return 130;
     if (model.empty()) {
-        rec.bad_instance = true;
+        rec.verdict = outcome::bad_instance;
         rec.message = error;
         // Every run has the same files, which another machine sends back.
         for (const char* name : {"answer", "solver.err", "decode.json", "decode.err"})
@@ -308,12 +309,17 @@ int run_one(const run_request& q) {
         rec.max_rss_kib = end.max_rss_kib;
         rec.solver_exit = end.exit;
         rec.killed = end.stopped;
+        rec.within_limit = end.wall_s <= static_cast<double>(q.limit);
         const child_end decoded =
             run_child("bin/pack2opb-decode --json " + shell_quoted(q.instance_file) + " " +
                           shell_quoted(folder + "/answer"),
                       "/dev/null", folder + "/decode.json", folder + "/decode.err", 0);
         if (decoded.interrupted || stop_signal != 0) return 130;
         rec.decoder_exit = decoded.exit;
+        std::string json, errors;
+        read_whole(folder + "/decode.json", json);
+        read_whole(folder + "/decode.err", errors);
+        take_verdict(json, errors, rec);
     }
     if (q.shared_runs > 0) done_with_model(q);
     if (!write_atomically(record_path, record_text(rec))) {

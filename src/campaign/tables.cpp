@@ -6,16 +6,10 @@
 #include <cstring>
 
 #include "campaign/files.hpp"
-#include "campaign/json_fields.hpp"
 #include "campaign/record.hpp"
 #include "campaign/run_one.hpp"
 
 namespace {
-
-std::string field_text(const std::vector<json_field>& fields, const char* key) {
-    const json_field* f = find_field(fields, key);
-    return f && !f->is_null ? f->text : "";
-}
 
 std::string optimal_of(const run_row& row, bool by_bound) {
     if (row.outcome != "valid") return "no";
@@ -23,41 +17,24 @@ std::string optimal_of(const run_row& row, bool by_bound) {
     return proved && by_bound ? "both" : proved ? "proved" : by_bound ? "bound" : "no";
 }
 
-run_row row_of(const run_record& rec, const std::string& folder) {
+run_row row_of(const run_record& rec) {
     run_row row;
     row.instance = rec.instance;
     row.solver = rec.solver;
     row.time_limit_s = rec.time_limit_s;
     row.wall_s = rec.wall_s;
     row.max_rss_kib = rec.max_rss_kib;
-    row.solver_exit = rec.solver_exit;
+    row.solver_exit = static_cast<int>(rec.solver_exit);
     row.killed = rec.killed;
-    row.decoder_exit = rec.decoder_exit;
-    if (rec.bad_instance) {
-        row.outcome = "bad_instance";
-        row.message = rec.message;
-        row.optimal = "no";
-        return row;
-    }
-    std::string text;
-    std::vector<json_field> fields;
-    if (!read_whole(folder + "/decode.json", text) || !read_json_fields(text, fields) ||
-        field_text(fields, "outcome").empty()) {
-        row.outcome = "decoder_failed";
-        std::string err;
-        read_whole(folder + "/decode.err", err);
-        row.message = last_line(err);
-        row.optimal = "no";
-        return row;
-    }
-    row.outcome = field_text(fields, "outcome");
-    row.status = field_text(fields, "status");
-    row.bins_used = field_text(fields, "bins_used");
-    row.lower_bound = field_text(fields, "lower_bound");
-    row.first_fit_bins = field_text(fields, "first_fit_bins");
-    row.message = field_text(fields, "malformed");
-    row.no_packing_exists = field_text(fields, "no_packing_exists") == "true";
-    row.optimal = optimal_of(row, field_text(fields, "optimal_by_bound") == "true");
+    row.decoder_exit = static_cast<int>(rec.decoder_exit);
+    row.outcome = std::string(outcome_name(rec.verdict));
+    row.message = rec.message;
+    row.status = rec.status;
+    row.bins_used = rec.bins_used;
+    row.lower_bound = rec.lower_bound;
+    row.first_fit_bins = rec.first_fit_bins;
+    row.no_packing_exists = rec.no_packing_exists;
+    row.optimal = optimal_of(row, rec.optimal_by_bound);
     return row;
 }
 
@@ -140,11 +117,12 @@ std::vector<run_row> gather_rows() {
     std::vector<run_row> rows;
     for (const std::string& solver : names_in("runs")) {
         for (const std::string& instance : names_in("runs/" + solver)) {
-            const std::string folder = run_folder(solver, instance);
             std::string text;
             run_record rec;
-            if (!read_whole(folder + "/run", text) || !parse_record(text, rec)) continue;
-            rows.push_back(row_of(rec, folder));
+            if (!read_whole(run_folder(solver, instance) + "/run", text) ||
+                !parse_record(text, rec))
+                continue;
+            rows.push_back(row_of(rec));
         }
     }
     std::sort(rows.begin(), rows.end(), [](const run_row& a, const run_row& b) {
