@@ -17,6 +17,7 @@ struct run_request {
     // which the last of them to end removes; 0 when the run translates the
     // instance for itself, as on another machine.
     long shared_runs = 0;
+    long memory_limit_mib = 0; // the whole tree's, 0 for none
 };
 
 // The folder of a run's results, relative to the campaign's folder.
