@@ -82,13 +82,15 @@ void scan_text(benchmark::State& state) {
 // cache for every repetition.
 void read_file(benchmark::State& state) {
     const std::string text = instance_text(state.range(0), state.range(1));
-    char path[] = "/tmp/pack2opb-read-bench-XXXXXX";
-    const int fd = mkstemp(path);
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/pack2opb-read-bench-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd >= 0) unlink(path.c_str()); // nothing left of it, however the run ends
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        if (fd >= 0) close(fd);
         state.SkipWithError("cannot write the instance file");
         return;
     }
-    unlink(path);
     const ahead_settings ahead = state.range(2) ? machine_ahead() : ahead_settings{0, 0, 0};
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);

@@ -16,6 +16,7 @@
 
 #include "decode/answer.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -287,13 +288,13 @@ TEST(answer_reader, reads_the_same_through_any_buffer) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read_from_memory(c.text, c.variables), c.expected);
         EXPECT_EQ(read_from_memory(c.text, c.variables, answer_reading::plain), c.expected);
-        const std::string path = temp_path("answer-chunks.txt");
+        const scratch_folder scratch;
+        const std::string path = scratch.file("answer-chunks.txt");
         write_file(path, c.text);
         for (std::size_t chunk = 1; chunk <= c.text.size() + 1; ++chunk) {
             SCOPED_TRACE("a buffer of " + std::to_string(chunk) + " bytes");
             EXPECT_EQ(read_in_chunks(path, c.variables, chunk), c.expected);
         }
-        std::remove(path.c_str());
     }
 }
 
@@ -387,7 +388,8 @@ TEST(answer_reader, literals_mostly_in_order_read_in_place_as_one_by_one) {
     // of one byte.
     std::mt19937_64 random(8);
     const std::int64_t variables = 2000000;
-    const std::string path = temp_path("answer-in-order.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("answer-in-order.txt");
     for (int round = 0; round < 12; ++round) {
         const std::uint64_t starts[] = {1, 7, 95, 1995, 99995, 1999990, 99999990};
         std::uint64_t v = starts[round % 7];
@@ -414,7 +416,6 @@ TEST(answer_reader, literals_mostly_in_order_read_in_place_as_one_by_one) {
         EXPECT_EQ(read_from_memory(text, variables), plain);
         EXPECT_EQ(read_in_chunks(path, variables, 1), plain);
     }
-    std::remove(path.c_str());
 }
 
 TEST(answer_reader, counts_every_range_fault_and_holds_only_the_first) {

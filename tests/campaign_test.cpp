@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -24,12 +25,13 @@ const std::string instances = fixtures + "/campaign/four_racks.txt " + fixtures 
                               fixtures + "/campaign/two_bins.txt " + fixtures +
                               "/campaign/uneven.txt";
 
-// A fresh folder for a campaign.
-std::string fresh_folder(const std::string& name) {
-    const std::string dir = temp_path(name);
-    int status = 0;
-    run_shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", &status);
-    return dir;
+// The test's folder for its campaign. GNU parallel keeps its cache of each
+// machine's limits there too (PARALLEL_HOME), not in the user's ~/.parallel.
+std::string campaign_folder(const scratch_folder& scratch) {
+    const std::string cache = scratch.file("parallel-home");
+    mkdir(cache.c_str(), 0700);
+    setenv("PARALLEL_HOME", cache.c_str(), 1);
+    return scratch.path;
 }
 
 // The rows of runs.csv, by "instance,solver", each its fields.
@@ -83,7 +85,8 @@ bool exists(const std::string& path) {
 } // namespace
 
 TEST(campaign, bad_input_is_refused_before_any_run) {
-    const std::string dir = fresh_folder("campaign-usage");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     int status = 0;
     // Another program of the same name, as moreutils has.
     run_shell("mkdir -p '" + dir +
@@ -152,7 +155,8 @@ TEST(campaign, bad_input_is_refused_before_any_run) {
 }
 
 TEST(campaign, five_instances_five_solvers_three_at_once_then_resumed) {
-    const std::string dir = fresh_folder("campaign-local");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     const std::string out = dir + "/results";
     const std::string command =
         campaign_bin + " -j 3 -t 2 -o '" + out + "' -s clasp -s sat4j -s 'liar=" + solvers +
@@ -254,7 +258,8 @@ TEST(campaign, five_instances_five_solvers_three_at_once_then_resumed) {
 }
 
 TEST(campaign, over_two_stand_in_machines) {
-    const std::string dir = fresh_folder("campaign-remote");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     const std::string out = dir + "/results";
     int status = 0;
     run_shell("mkdir -p '" + dir + "/hosts' && printf '1/m1\\n1/m2\\n' > '" + dir + "/machines'",
@@ -292,7 +297,8 @@ TEST(campaign, over_two_stand_in_machines) {
 }
 
 TEST(campaign, an_interrupt_keeps_every_run_that_ended) {
-    const std::string dir = fresh_folder("campaign-interrupt");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     int status = 0;
     // A stubborn solver of this test's own, to look for once it is over.
     run_shell("cp '" + solvers + "/stubborn' '" + dir + "/stubborn-here'", &status);
@@ -322,7 +328,8 @@ TEST(campaign, an_interrupt_keeps_every_run_that_ended) {
 }
 
 TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
-    const std::string dir = fresh_folder("campaign-array");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     int status = 0;
     const std::string base = "cd '" + dir + "' && " + campaign_bin + " -t 5 -o results -s clasp " +
                              "-s sat4j " + fixtures + "/campaign/two_bins.txt " + fixtures +
@@ -347,7 +354,8 @@ TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
 }
 
 TEST(campaign, a_progress_line_on_a_terminal_only) {
-    const std::string dir = fresh_folder("campaign-terminal");
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
     int status = 0;
     // script(1) gives the campaign a terminal, and copies what it writes.
     const std::string shown = run_shell(

@@ -9,6 +9,7 @@
 
 #include "decode_fixture.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -215,7 +216,8 @@ TEST(decode, checks_answers_against_the_instance) {
 }
 
 TEST(decode, usage_and_file_errors_exit_2) {
-    const std::string bad_instance = temp_path("bad.in");
+    const scratch_folder scratch;
+    const std::string bad_instance = scratch.file("bad.in");
     write_file(bad_instance, "1\nb 1 x\n");
     const std::string usage = "usage: pack2opb-decode [--json | --svg] [--bound-time SECONDS] "
                               "[--resources NAME,NAME] INSTANCE [ANSWER]";
@@ -284,7 +286,6 @@ TEST(decode, usage_and_file_errors_exit_2) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "pack2opb-decode: " + c.err + "\n");
     }
-    std::remove(bad_instance.c_str());
 }
 
 TEST(decode, help_version_and_operands) {
@@ -304,13 +305,13 @@ TEST(decode, help_version_and_operands) {
     EXPECT_EQ(version.out, "pack2opb-decode " PACK2OPB_VERSION "\n");
     EXPECT_EQ(version.err, "");
     // The answer from a file, and "-" for standard input.
-    const std::string answer = temp_path("answer.txt");
+    const scratch_folder scratch;
+    const std::string answer = scratch.file("answer.txt");
     write_file(answer, valid_values);
     EXPECT_EQ(run_program(decoder, {instance_path, answer}, "").out,
               valid_packing + no_status_note);
     EXPECT_EQ(run_program(decoder, {instance_path, "-"}, valid_values).out,
               valid_packing + no_status_note);
-    std::remove(answer.c_str());
 }
 
 TEST(decode, every_check_on_both_sides_of_its_limit) {
@@ -318,7 +319,8 @@ TEST(decode, every_check_on_both_sides_of_its_limit) {
     // (0, 0). Variables: bins x1..x3; p q r s in A x4..x7, in B x8..x11, in
     // C x12..x15. Each row puts a check just inside or just outside what it
     // allows.
-    const std::string path = temp_path("limits.in");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("limits.in");
     write_file(path, "3\nA 5 5\nB 5 5\nC 5 5\n4\np 1 0\nq 0 1\nr 5 5\ns 0 0\n");
     const struct {
         const char* name;
@@ -423,7 +425,6 @@ TEST(decode, every_check_on_both_sides_of_its_limit) {
         run_program(decoder, {"--json", path}, "v x1 x2 x3 x6 x7 x8 x9\n").out);
     EXPECT_EQ(doc["bins_used"], 3);
     EXPECT_EQ(doc["optimal_by_bound"], false);
-    std::remove(path.c_str());
 }
 
 TEST(decode, ten_violations_of_a_kind_listed_then_counted) {
@@ -431,7 +432,8 @@ TEST(decode, ten_violations_of_a_kind_listed_then_counted) {
     // 10 are listed, and the rest said in one line, which 10 do not need.
     for (int k : {10, 11, 25}) {
         SCOPED_TRACE(std::to_string(k) + " items in no bin");
-        const std::string path = temp_path("listed.in");
+        const scratch_folder scratch;
+        const std::string path = scratch.file("listed.in");
         std::string text = "1\nb 100 100\n" + std::to_string(k) + "\n";
         for (int j = 1; j <= k; ++j) text += "i" + std::to_string(j) + " 1 1\n";
         write_file(path, text);
@@ -447,12 +449,12 @@ TEST(decode, ten_violations_of_a_kind_listed_then_counted) {
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         EXPECT_EQ(doc["violation_counts"]["in_no_bin"], k);
         EXPECT_EQ(doc["violations"].size(), k > 10 ? 11u : 10u);
-        std::remove(path.c_str());
     }
 }
 
 TEST(decode, the_harness_faults_are_malformed_in_the_document_too) {
-    const std::string answer = temp_path("harness.answer");
+    const scratch_folder scratch;
+    const std::string answer = scratch.file("harness.answer");
     const struct {
         const char* name;
         std::string text;
@@ -485,7 +487,6 @@ TEST(decode, the_harness_faults_are_malformed_in_the_document_too) {
         nlohmann::json::parse(run_program(decoder, {"--json", instance_path, answer}, "").out);
     EXPECT_EQ(doc["outcome"], "no_solution");
     EXPECT_TRUE(doc["malformed"].is_null());
-    std::remove(answer.c_str());
 }
 
 TEST(decode, json_document) {
@@ -545,7 +546,8 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = temp_path("bounds.in");
+        const scratch_folder scratch;
+        const std::string path = scratch.file("bounds.in");
         write_file(path, c.instance);
         run_result r = run_program(decoder, {path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status) << r.err;
@@ -570,21 +572,20 @@ TEST(decode, the_strongest_bound_decides_and_says_which) {
                                  no_status_note.substr(0, no_status_note.size() - 1) + "</title>"),
                       std::string::npos);
         }
-        std::remove(path.c_str());
     }
 }
 
 TEST(decode, json_keeps_names_of_any_bytes) {
     // Quotes, backslashes and control bytes are escaped; bytes that are not
     // UTF-8 become U+FFFD.
-    const std::string instance = temp_path("names.in");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("names.in");
     write_file(instance, "1\nq\"u\\o\x01te 5 5\n1\n\xc3\xa9t\xe9 1 1\n");
     run_result r = run_program(decoder, {"--json", instance}, "v x1 x2\n");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     nlohmann::json doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["bins"][0]["name"], "q\"u\\o\x01te");
     EXPECT_EQ(doc["bins"][0]["items"][0], "\xc3\xa9t\xef\xbf\xbd");
-    std::remove(instance.c_str());
 }
 
 // A packing as the decoder prints it in JSON, checked here against the
@@ -672,7 +673,8 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = temp_path("second-opinion.in");
+        const scratch_folder scratch;
+        const std::string path = scratch.file("second-opinion.in");
         write_file(path, c.instance);
         // The text output names the finder; the JSON document tells the same.
         run_result text = run_program(decoder, {path}, c.answer);
@@ -708,7 +710,6 @@ TEST(decode, first_fit_answers_when_the_solver_has_no_packing) {
             EXPECT_TRUE(doc["bins_used"].is_null());
             EXPECT_TRUE(doc["first_fit_bins"].is_null());
         }
-        std::remove(path.c_str());
     }
 }
 
@@ -771,12 +772,13 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
         {"a valid answer", "s OPTIMUM FOUND\n" + valid_values, 0, "valid", "OPTIMUM FOUND", nullptr,
          none, none, nullptr, true},
     };
+    const scratch_folder scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The confirmed claim needs items that all bins together cannot hold.
         std::string path = instance_path;
         if (std::string(c.name) == "a confirmed claim") {
-            path = temp_path("too-large.in");
+            path = scratch.file("too-large.in");
             write_file(path, "3 bin1 10 20 bin2 10 20 bin3 5 5\n3 a 10 1 b 10 1 c 10 1\n");
         }
         run_result r = run_program(decoder, {"--json", path}, c.answer);
@@ -817,7 +819,6 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
             EXPECT_TRUE(doc["bins_used"].is_null());
             EXPECT_TRUE(doc["optimal_by_bound"].is_null());
         }
-        if (path != instance_path) std::remove(path.c_str());
     }
     // Usage errors and an unreadable instance stay on standard error.
     for (const std::vector<std::string>& args :
@@ -829,7 +830,8 @@ TEST(decode, one_json_document_for_every_outcome_of_a_readable_answer) {
 }
 
 TEST(decode, json_loads_beyond_64_bits_are_exact_numbers) {
-    const std::string instance = temp_path("wide.in");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("wide.in");
     write_file(instance, "1 b 9223372036854775807 -1\n"
                          "3 i -9223372036854775808 -9223372036854775808 j -9223372036854775808 1 "
                          "k 5 -1\n");
@@ -839,13 +841,13 @@ TEST(decode, json_loads_beyond_64_bits_are_exact_numbers) {
               std::string::npos)
         << r.out;
     EXPECT_NO_THROW(nlohmann::json::parse(r.out));
-    std::remove(instance.c_str());
 }
 
 TEST(decode, control_bytes_in_names_never_reach_the_terminal) {
     // ESC [31m would colour a terminal; text and messages show it as \x1b,
     // JSON keeps it exact in its own escaping.
-    const std::string instance = temp_path("escape.in");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("escape.in");
     write_file(instance, "1\nb\x1b[31m 5 5\n2\ni\x1b[31m 1 1\nj\x7f 4 1\n");
     run_result text = run_program(decoder, {instance}, "v x2 x3\n");
     EXPECT_EQ(text.exit_status, 1);
@@ -862,14 +864,14 @@ TEST(decode, control_bytes_in_names_never_reach_the_terminal) {
     run_result json = run_program(decoder, {"--json", instance}, "s UNSATISFIABLE\n");
     EXPECT_EQ(json.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(nlohmann::json::parse(json.out)["bins"][0]["name"], "b\x1b[31m");
-    std::remove(instance.c_str());
 }
 
 TEST(decode, a_closed_standard_input_is_not_the_instance) {
     // With fd 0 closed, the instance would be opened as fd 0 and read again as
     // the answer; its tail, which the instance reader leaves alone, looks like
     // a valid answer.
-    const std::string instance = temp_path("tail.in");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("tail.in");
     write_file(instance, read_file(instance_path) + "c\n" + valid_values);
     int status = 0;
     std::string out = run_shell(decoder + " " + instance + " <&- 2>&1", &status);
@@ -882,13 +884,11 @@ TEST(decode, a_closed_standard_input_is_not_the_instance) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out, tail + "pack2opb-decode: standard input: read error: Bad file descriptor\n");
     // A closed standard output is a write error, not a silent success.
-    const std::string answer = temp_path("tail.answer");
+    const std::string answer = scratch.file("tail.answer");
     write_file(answer, valid_values);
     out = run_shell(decoder + " " + instance + " " + answer + " 2>&1 >&-", &status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out, tail + "pack2opb-decode: write error: Bad file descriptor\n");
-    std::remove(instance.c_str());
-    std::remove(answer.c_str());
 }
 
 TEST(decode, write_errors_are_reported) {
@@ -906,12 +906,13 @@ TEST(decode, write_errors_are_reported) {
 TEST(decode, both_operands_standard_input_is_refused_before_reading) {
     // Standard input is a FIFO that stays open and silent: reading it first
     // would wait until the timeout (status 124).
+    const scratch_folder scratch;
     int status = 0;
-    std::string err =
-        run_shell("bash -c 'f=$(mktemp -u); mkfifo \"$f\"; exec 3<>\"$f\"; rm \"$f\"; "
-                  "timeout 10 " +
-                      decoder + " - - 2>&1 <&3; echo \" $?\"'",
-                  &status);
+    std::string err = run_shell("bash -c 'f=" + scratch.file("fifo") +
+                                    "; mkfifo \"$f\"; exec 3<>\"$f\"; rm \"$f\"; "
+                                    "timeout 10 " +
+                                    decoder + " - - 2>&1 <&3; echo \" $?\"'",
+                                &status);
     EXPECT_EQ(err, "pack2opb-decode: INSTANCE and ANSWER cannot both be standard input\n 2\n");
 }
 
@@ -946,7 +947,8 @@ TEST(decode, an_endless_bad_answer_is_cut_off_at_once) {
 } // namespace
 
 TEST(decode, the_resources_named_where_the_user_names_them) {
-    const std::string l2 = temp_path("l2.in"), short_of = temp_path("short.in");
+    const scratch_folder scratch;
+    const std::string l2 = scratch.file("l2.in"), short_of = scratch.file("short.in");
     write_file(l2, "3\na 10 10\nb 10 10\nc 10 10\n3\ni 6 1\nj 6 1\nk 6 1\n");
     write_file(short_of, "2\na 10 10\nb 10 10\n3\ni 9 1\nj 9 1\nk 9 1\n");
     const std::string over = "v x1 x2 x4 x5 x6 x15\n";
@@ -1023,7 +1025,8 @@ TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {
             SCOPED_TRACE(std::string(k.what) + ", every number times " + std::to_string(times));
             for (std::vector<shape>* list : {&k.bins, &k.items})
                 for (shape& s : *list) s.a *= times, s.b *= times;
-            const std::string path = temp_path("patterns.in");
+            const scratch_folder scratch;
+            const std::string path = scratch.file("patterns.in");
             std::string text = std::to_string(k.bins.size()) + "\n";
             for (std::size_t i = 0; i < k.bins.size(); ++i)
                 text += "b" + std::to_string(i + 1) + " " + std::to_string(k.bins[i].a) + " " +

@@ -10,6 +10,7 @@
 
 #include "decode_fixture.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -83,7 +84,8 @@ TEST(diagnostics, items_that_fit_in_no_bin_are_named_and_prove_there_is_no_packi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = temp_path("unfit.in");
+        const scratch_folder scratch;
+        const std::string path = scratch.file("unfit.in");
         write_file(path, c.instance);
         run_result r = run_program(decoder, {path}, c.answer);
         EXPECT_EQ(r.exit_status, c.status);
@@ -109,7 +111,6 @@ TEST(diagnostics, items_that_fit_in_no_bin_are_named_and_prove_there_is_no_packi
         std::string drawn;
         for (char ch : c.unfit[0]) drawn += ch == '\'' ? std::string("&apos;") : std::string(1, ch);
         EXPECT_NE(r.out.find(">" + drawn + "</text>"), std::string::npos) << r.out;
-        std::remove(path.c_str());
     }
 }
 
@@ -129,9 +130,10 @@ TEST(diagnostics, text_after_the_last_item_is_named_and_changes_nothing_else) {
          std::string(40, 'z') + "...", "'" + std::string(40, 'z') + "...'"},
         {"a control byte, shown escaped", two_items + "\x1b[2J\n", 5, "\x1b[2J", "'\\x1b[2J'"},
     };
+    const scratch_folder scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = temp_path("tail.in");
+        const std::string path = scratch.file("tail.in");
         write_file(path, c.instance);
         run_result r = run_program(decoder, {path}, "s OPTIMUM FOUND\no 1\nv x1 x2 x3\n");
         EXPECT_EQ(r.exit_status, 0);
@@ -152,15 +154,13 @@ TEST(diagnostics, text_after_the_last_item_is_named_and_changes_nothing_else) {
         r = run_program(decoder, {"--svg", path}, "s OPTIMUM FOUND\no 1\nv x1 x2 x3\n");
         EXPECT_NE(r.out.find("<text class=\"note\""), std::string::npos);
         EXPECT_NE(r.out.find("text after the last item"), std::string::npos);
-        std::remove(path.c_str());
     }
     // White space alone after the last item is no text.
-    const std::string path = temp_path("tail.in");
+    const std::string path = scratch.file("tail.in");
     write_file(path, two_items + "\n \t\r\n\n");
     run_result r = run_program(decoder, {"--json", path}, "v x1 x2 x3\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(nlohmann::json::parse(r.out)["text_after_last_item"].is_null());
-    std::remove(path.c_str());
 }
 
 TEST(diagnostics, an_answer_cut_short_is_malformed_not_the_solvers_fault) {
@@ -300,7 +300,8 @@ TEST(diagnostics, variables_below_the_range_are_no_other_instances) {
 TEST(diagnostics, a_failed_write_to_standard_error_is_a_write_error) {
     // A violating answer, a skipped line on a valid one, and a valid answer
     // that has nothing to say on standard error.
-    const std::string answer = temp_path("err.answer");
+    const scratch_folder scratch;
+    const std::string answer = scratch.file("err.answer");
     const struct {
         const char* name;
         std::string answer;
@@ -325,7 +326,6 @@ TEST(diagnostics, a_failed_write_to_standard_error_is_a_write_error) {
                       std::string::npos);
         }
     }
-    std::remove(answer.c_str());
 }
 
 TEST(diagnostics, json_escapes_every_character_that_steers_a_terminal) {
@@ -349,7 +349,8 @@ TEST(diagnostics, json_escapes_every_character_that_steers_a_terminal) {
         {"RLM, U+200F", "\xe2\x80\x8f", "\\u200f", "\\xe2\\x80\\x8f"},
         {"ALM, U+061C", "\xd8\x9c", "\\u061c", "\\xd8\\x9c"},
     };
-    const std::string path = temp_path("controls.in");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("controls.in");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = "bin" + c.raw + "x";
@@ -379,7 +380,6 @@ TEST(diagnostics, json_escapes_every_character_that_steers_a_terminal) {
         EXPECT_NE(r.out.find(std::string("<title>bin") + c.shown + "x:"), std::string::npos)
             << r.out;
     }
-    std::remove(path.c_str());
 }
 
 } // namespace

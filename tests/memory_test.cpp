@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST(memory, peak_memory_is_within_the_stated_figure_for_narrow_and_wide_weights
         {"two bins, weights of 1 to 4 digits", "2", "1000000", "1000 10000 1 1000"},
         {"many bins, few items", "200000", "10", wide + " " + wide},
     };
-    const std::string path = temp_path("memory.in");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("memory.in");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int status = 0;
@@ -72,7 +74,6 @@ TEST(memory, peak_memory_is_within_the_stated_figure_for_narrow_and_wide_weights
         EXPECT_LE(peak, stated) << "peak " << peak / 1024 << " KiB, stated " << stated / 1024
                                 << " KiB";
     }
-    std::remove(path.c_str());
 }
 #endif
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -58,7 +59,8 @@ int exit_status(pid_t pid) {
 
 TEST(nonblocking, standard_input_from_a_writer_that_trickles) {
     const std::string input = read_file(fixtures + "/complete_run.in");
-    const std::string out_path = temp_path("nonblocking-in.opb");
+    const scratch_folder scratch;
+    const std::string out_path = scratch.file("nonblocking-in.opb");
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     set_nonblocking(pipe_fds[0]);
@@ -76,12 +78,12 @@ TEST(nonblocking, standard_input_from_a_writer_that_trickles) {
     EXPECT_TRUE(is_nonblocking(pipe_fds[0])); // left as the sharer set it
     close(pipe_fds[0]);
     EXPECT_EQ(read_file(out_path), read_file(fixtures + "/complete_run.opb"));
-    std::remove(out_path.c_str());
 }
 
 TEST(nonblocking, standard_output_to_a_reader_that_starts_late_and_reads_slowly) {
     // A model of about 1.4 MB, many times what a pipe holds.
-    const std::string instance = temp_path("nonblocking-out.txt");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("nonblocking-out.txt");
     int status = 0;
     run_shell(std::string(GEN_INSTANCE_BIN) + " 30 1000 3 > " + instance, &status);
     ASSERT_EQ(status, 0);
@@ -110,7 +112,6 @@ TEST(nonblocking, standard_output_to_a_reader_that_starts_late_and_reads_slowly)
     EXPECT_EQ(exit_status(pid), 0);
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
-    std::remove(instance.c_str());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -14,9 +15,9 @@ std::string bash(const std::string& script, int* status) {
     return run_shell("bash -c '" + script + "'", status);
 }
 
-// A generated instance of n bins and m items, in a file.
-std::string instance_file(int n, int m) {
-    std::string path = temp_path("instance-" + std::to_string(n) + "x" + std::to_string(m));
+// A generated instance of n bins and m items, in a file of scratch.
+std::string instance_file(const scratch_folder& scratch, int n, int m) {
+    std::string path = scratch.file("instance-" + std::to_string(n) + "x" + std::to_string(m));
     int status = 0;
     run_shell(std::string(GEN_INSTANCE_BIN) + " " + std::to_string(n) + " " + std::to_string(m) +
                   " > " + path,
@@ -27,7 +28,8 @@ std::string instance_file(int n, int m) {
 
 TEST(output_failure, write_errors_are_reported) {
     const std::string small = fixtures + "/complete_run.in";
-    const std::string large = instance_file(200, 2000); // a model of several buffers
+    const scratch_folder scratch;
+    const std::string large = instance_file(scratch, 200, 2000); // a model of several buffers
     const struct {
         const char* name;
         std::string command;
@@ -51,20 +53,18 @@ TEST(output_failure, write_errors_are_reported) {
         EXPECT_EQ(size_line.rfind("* #variable= ", 0), 0u) << err;
         EXPECT_EQ(err.substr(size_line.size()), "pack2opb: write error: " + c.reason + "\n");
     }
-    std::remove(large.c_str());
 }
 
 TEST(output_failure, a_closed_pipe_ends_the_run_quietly) {
-    const std::string large = instance_file(300, 3000);
-    const std::string err_path = temp_path("pipe-err");
+    const scratch_folder scratch;
+    const std::string large = instance_file(scratch, 300, 3000);
+    const std::string err_path = scratch.file("pipe-err");
     int status = 0;
     std::string out = bash(bin + " < " + large + " 2>" + err_path +
                                " | head -1; echo \"status ${PIPESTATUS[0]}\"",
                            &status);
     EXPECT_EQ(out, "* #variable= 900300 #constraint= 6602\nstatus 141\n"); // 128 + SIGPIPE
     EXPECT_EQ(read_file(err_path), "* #variable= 900300 #constraint= 6602\n");
-    std::remove(large.c_str());
-    std::remove(err_path.c_str());
 }
 
 TEST(output_failure, endless_text_after_the_instance_is_never_read) {
@@ -100,8 +100,9 @@ TEST(output_failure, running_out_of_memory_leaves_no_partial_model) {
     // 3.5 MB of the model do not need. Under every limit the run either
     // fails before its size line, with one message and no output, or is
     // still writing when its reader has seen 5 MB (128 + SIGPIPE).
-    const std::string instance = temp_path("many-bins-many-items.in");
-    const std::string err_path = temp_path("many-bins-many-items.err");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("many-bins-many-items.in");
+    const std::string err_path = scratch.file("many-bins-many-items.err");
     int status = 0;
     bash("{ echo 100000; yes \"b 1500 1500\" | head -n 100000; echo 1000000; "
          "yes \"i 50 50\" | head -n 1000000; } > " +
@@ -129,8 +130,6 @@ TEST(output_failure, running_out_of_memory_leaves_no_partial_model) {
     // The limits span both outcomes.
     EXPECT_GT(refused, 0);
     EXPECT_GT(writing, 0);
-    std::remove(instance.c_str());
-    std::remove(err_path.c_str());
 }
 #endif
 

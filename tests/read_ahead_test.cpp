@@ -14,6 +14,7 @@
 #include "instance/instance.hpp"
 #include "instance_text.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST(read_ahead, gives_what_the_reader_alone_gives) {
         {"entries across lines", across, false},
         {"no entries at all", "0\n0\n" + std::string(5000, '\n'), false},
     };
-    const std::string path = temp_path("pack2opb-read-ahead.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("pack2opb-read-ahead.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(path, c.text);
@@ -140,12 +142,12 @@ TEST(read_ahead, gives_what_the_reader_alone_gives) {
             EXPECT_GT(most, 0);
         }
     }
-    std::remove(path.c_str());
 }
 
 TEST(read_ahead, only_for_a_large_regular_file) {
     const std::string text = entry_lines(10, 3000, small_value);
-    const std::string path = temp_path("pack2opb-read-ahead-small.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("pack2opb-read-ahead-small.txt");
     write_file(path, text);
     std::int64_t stretches = -1;
     const std::int64_t size = static_cast<std::int64_t>(text.size());
@@ -167,7 +169,6 @@ TEST(read_ahead, only_for_a_large_regular_file) {
     EXPECT_EQ(stretches, 0);
     EXPECT_EQ(weight_vector(inst.capacity2), std::vector<std::int64_t>{2});
     close(pipe_ends[0]);
-    std::remove(path.c_str());
 }
 
 TEST(read_ahead, starts_where_the_descriptor_stands) {
@@ -175,7 +176,8 @@ TEST(read_ahead, starts_where_the_descriptor_stands) {
     // and what was read before is not the instance's.
     const std::string text = entry_lines(10, 3000, small_value);
     const std::string junk = "junk 1 2\n";
-    const std::string path = temp_path("pack2opb-read-ahead-offset.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("pack2opb-read-ahead-offset.txt");
     write_file(path, junk + text + "rest");
     const int fd = open(path.c_str(), O_RDONLY);
     ASSERT_EQ(lseek(fd, static_cast<off_t>(junk.size()), SEEK_SET),
@@ -192,7 +194,6 @@ TEST(read_ahead, starts_where_the_descriptor_stands) {
     EXPECT_EQ(offset_of(src, src.pos), static_cast<std::int64_t>(junk.size() + text.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(src.pos), src.end - src.pos), "rest");
     close(fd);
-    std::remove(path.c_str());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "instance/instance.hpp"
 #include "instance_text.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST(reader, token_rules) {
          {1, 2},
          "tail"},
     };
-    const std::string path = temp_path("token-rules.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("token-rules.txt");
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(path, c.input);
@@ -145,7 +147,6 @@ TEST(reader, token_rules) {
             EXPECT_EQ(unread, c.left_unread);
         }
     }
-    std::remove(path.c_str());
 }
 
 TEST(reader, keeps_names_when_asked) {
@@ -262,7 +263,8 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
     text += gap() + "2";
     const std::int64_t last_line = 1 + std::count(text.begin(), text.end(), '\n');
 
-    const std::string path = temp_path("chunks.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("chunks.txt");
     write_file(path, text);
     ASSERT_GT(text.size(), 20 * source_chunk_size);
 
@@ -291,14 +293,12 @@ TEST(reader, tokens_across_chunks_read_as_in_one_buffer) {
                              ": expected the name of bin 1, found end of input");
         if (fd >= 0) close(fd);
     }
-    std::remove(path.c_str());
 }
 
-// The error of reading text through a buffer of `chunk` bytes, or from
-// memory at once when chunk is 0.
-std::string read_error_of(const std::string& text, std::size_t chunk) {
+// The error of reading text through a buffer of `chunk` bytes, from the
+// file at path, or from memory at once when chunk is 0.
+std::string read_error_of(const std::string& path, const std::string& text, std::size_t chunk) {
     byte_source src;
-    const std::string path = temp_path("bad-chunks.txt");
     if (chunk > 0) write_file(path, text);
     const int fd = open_source(src, text, path, chunk);
     instance inst;
@@ -331,11 +331,12 @@ TEST(reader, a_bad_token_is_shown_whole_through_any_buffer) {
         {"glued and out of range", "0 1 i 5-99999999999999999999 1",
          "line 1: the second demand of item 1 is out of range, found '5-99999999999999999999'"},
     };
+    const scratch_folder scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (std::size_t chunk = 0; chunk <= c.input.size() + 1; ++chunk) {
             SCOPED_TRACE("a buffer of " + std::to_string(chunk) + " bytes");
-            EXPECT_EQ(read_error_of(c.input, chunk), c.error);
+            EXPECT_EQ(read_error_of(scratch.file("bad-chunks.txt"), c.input, chunk), c.error);
         }
     }
 }
@@ -367,7 +368,8 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
     // from memory and through a buffer of a few bytes, must agree with it.
     std::mt19937_64 random(21);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string path = temp_path("fast-slow.txt");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("fast-slow.txt");
     int faults = 0;
     for (int round = 0; round < 600; ++round) {
         auto number = [&] {
@@ -431,7 +433,6 @@ TEST(reader, fast_paths_agree_with_the_byte_by_byte_path) {
         close(fd);
     }
     EXPECT_GT(faults, 200);
-    std::remove(path.c_str());
 }
 
 } // namespace

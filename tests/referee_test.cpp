@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -195,7 +196,8 @@ std::string random_solution(std::mt19937_64& random, const plain_instance& inst)
 
 TEST(referee, agrees_with_a_plain_checker_on_random_answers) {
     std::mt19937_64 random(34);
-    const std::string path = temp_path("referee.in");
+    const scratch_folder scratch;
+    const std::string path = scratch.file("referee.in");
     int valid = 0, violations = 0;
     // Fewer under the sanitizers, whose decoder runs some ten times slower.
 #ifdef PACK2OPB_SANITIZED
@@ -267,7 +269,6 @@ TEST(referee, agrees_with_a_plain_checker_on_random_answers) {
     // Both verdicts came up often enough to mean something.
     EXPECT_GT(valid, rounds / 10);
     EXPECT_GT(violations, rounds / 10);
-    std::remove(path.c_str());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "decode_fixture.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -180,18 +181,19 @@ TEST(solver_logs, another_instances_answer_is_named_as_such) {
     // reports would run to thousands of lines; each kind now lists ten, says
     // how many more, and one line names the likely cause. No temporary file
     // is made: TMPDIR points at an empty folder that must stay empty.
-    const std::string large = temp_path("large.in");
+    const scratch_folder scratch;
+    const std::string large = scratch.file("large.in");
     int status = 0;
     run_shell(generator + " 40 1000 3 100 100 1 30 > " + large, &status);
     ASSERT_EQ(status, 0);
     std::string large_answer = "s SATISFIABLE\nv";
     for (int v = 1; v <= 40040; ++v) large_answer += (v % 7 ? " -x" : " x") + std::to_string(v);
     large_answer += "\n";
-    const std::string tmp = temp_path("empty-tmp");
+    const std::string tmp = scratch.file("empty-tmp");
     mkdir(tmp.c_str(), 0700);
-    const std::string answer_file = temp_path("large.answer");
+    const std::string answer_file = scratch.file("large.answer");
     write_file(answer_file, large_answer);
-    const std::string small_answer_file = temp_path("small.answer");
+    const std::string small_answer_file = scratch.file("small.answer");
     write_file(small_answer_file, "s OPTIMUM FOUND\n" + valid_values);
 
     const struct {
@@ -243,17 +245,14 @@ TEST(solver_logs, another_instances_answer_is_named_as_such) {
         EXPECT_LE(doc["violations"].size(), 80u);
         EXPECT_TRUE(files_in(tmp).empty());
     }
-    std::remove(large.c_str());
-    std::remove(answer_file.c_str());
-    std::remove(small_answer_file.c_str());
-    rmdir(tmp.c_str());
 }
 
 TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
     // ESC, a C1 control as a raw byte (0x9b, CSI where bytes are Latin-1)
     // and as UTF-8 (U+009B), and the bidirectional overrides U+202E and
     // U+2066: shown as \xHH in text and messages, kept exact in JSON.
-    const std::string instance = temp_path("steering.in");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("steering.in");
     const std::string bin = "b\x1b[2J\x9b"
                             "1m\xc2\x9b"
                             "2J";
@@ -300,7 +299,6 @@ TEST(solver_logs, names_and_operands_never_steer_a_terminal) {
     r = run_program(decoder, {"/nonexistent/\xe2\x80\xae\x1b[2J"}, "");
     EXPECT_EQ(r.err, "pack2opb-decode: /nonexistent/\\xe2\\x80\\xae\\x1b[2J: No such file or "
                      "directory\n");
-    std::remove(instance.c_str());
 }
 
 // An address-space limit is not taken under the sanitizers, nor on macOS.
@@ -311,8 +309,9 @@ TEST(solver_logs, out_of_memory_leaves_nothing_or_one_whole_output) {
     // megabytes before that name takes its room. Under each limit the run
     // either fails with "out of memory" alone and nothing on standard
     // output, or writes the whole output.
-    const std::string instance = temp_path("memory-names.in");
-    const std::string err_path = temp_path("memory-names.err");
+    const scratch_folder scratch;
+    const std::string instance = scratch.file("memory-names.in");
+    const std::string err_path = scratch.file("memory-names.err");
     std::string text = "3000\n";
     for (int i = 1; i <= 3000; ++i) text += "b" + std::to_string(i) + " 10 10\n";
     text += "30000\n";
@@ -364,8 +363,6 @@ TEST(solver_logs, out_of_memory_leaves_nothing_or_one_whole_output) {
         EXPECT_GT(refused, 0);
         EXPECT_GT(written, 0);
     }
-    std::remove(instance.c_str());
-    std::remove(err_path.c_str());
 }
 
 TEST(solver_logs, out_of_memory_at_any_limit_is_a_message_never_a_signal) {
@@ -373,9 +370,10 @@ TEST(solver_logs, out_of_memory_at_any_limit_is_a_message_never_a_signal) {
     // the C library's own start fails) up: text, JSON and the drawing, into
     // a file and into a pipe, give either the whole output or "out of
     // memory" alone, exit status 2.
-    const std::string answer = temp_path("limit.answer");
+    const scratch_folder scratch;
+    const std::string answer = scratch.file("limit.answer");
     write_file(answer, "s OPTIMUM FOUND\no 2\n" + valid_values);
-    const std::string out_path = temp_path("limit.out"), err_path = temp_path("limit.err");
+    const std::string out_path = scratch.file("limit.out"), err_path = scratch.file("limit.err");
     auto limited = [&](int limit_kb, const std::string& args, bool pipe, int& status) {
         const std::string run = "ulimit -v " + std::to_string(limit_kb) + "; exec " + decoder +
                                 " " + args + " " + instance_path + " " + answer;
@@ -418,7 +416,6 @@ TEST(solver_logs, out_of_memory_at_any_limit_is_a_message_never_a_signal) {
         EXPECT_GT(refused, 0);
         EXPECT_GT(written, 0);
     }
-    for (const std::string& path : {answer, out_path, err_path}) std::remove(path.c_str());
 }
 #endif
 
@@ -436,7 +433,8 @@ TEST(solver_logs, svg_gives_a_document_for_every_outcome) {
         {"no values, and first fit finds none", "s UNKNOWN\n", 3,
          "no packing: the solver gave no values (s UNKNOWN)"},
     };
-    const std::string tight = temp_path("tight.in");
+    const scratch_folder scratch;
+    const std::string tight = scratch.file("tight.in");
     write_file(tight, "1 a 10 10\n2 i 6 6 j 6 6\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,7 +445,6 @@ TEST(solver_logs, svg_gives_a_document_for_every_outcome) {
         EXPECT_NE(r.out.find("<title>" + c.heading + "</title>"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.substr(r.out.size() - 7), "</svg>\n");
     }
-    std::remove(tight.c_str());
 }
 
 } // namespace

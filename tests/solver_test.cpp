@@ -14,6 +14,7 @@
 #include "instance/instance.hpp"
 #include "model_check.hpp"
 #include "run_program.hpp"
+#include "scratch.hpp"
 #include "weights.hpp"
 
 namespace {
@@ -76,19 +77,20 @@ std::string instance_text(const instance& inst) {
     return text;
 }
 
-// Translates and solves; the model must pass the strict reader first.
-answer solve(const solver& s, const instance& inst, const std::string& name) {
+// Translates and solves, the model in scratch; the model must pass the
+// strict reader first.
+answer solve(const scratch_folder& scratch, const solver& s, const instance& inst,
+             const std::string& name) {
     run_result r = run_program(PACK2OPB_BIN, {}, instance_text(inst));
     EXPECT_EQ(r.exit_status, 0) << r.err;
     opb_model model;
     std::string error;
     EXPECT_TRUE(parse_opb(r.out, false, model, error)) << error;
     EXPECT_EQ(check_model(inst, r.out), "");
-    const std::string path = temp_path(std::string(s.name) + "-" + name + ".opb");
+    const std::string path = scratch.file(std::string(s.name) + "-" + name + ".opb");
     write_file(path, r.out);
     int status = 0;
     answer a = parse_answer(run_shell(s.command + path + " 2>&1", &status));
-    std::remove(path.c_str());
     return a;
 }
 
@@ -232,12 +234,11 @@ std::int64_t capacity_bound_of(const instance& inst) {
 // The decoder must take the solver's answer as it stands, and tell whether
 // its lower bound shows it optimal: a bound at least the capacity bound and
 // never above the optimum. Returns whether the optimum is the bound.
-bool expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
-                    const std::string& name) {
-    const std::string instance_path = temp_path(name + ".txt");
+bool expect_decoded(const scratch_folder& scratch, const instance& inst, const answer& a,
+                    std::int64_t optimum, const std::string& name) {
+    const std::string instance_path = scratch.file(name + ".txt");
     write_file(instance_path, instance_text(inst));
     run_result r = run_program(PACK2OPB_DECODE_BIN, {instance_path}, a.text);
-    std::remove(instance_path.c_str());
     const std::int64_t capacity = capacity_bound_of(inst);
     if (optimum < 0) {
         // First fit finds nothing either, and only a bound can confirm.
@@ -275,11 +276,14 @@ bool expect_decoded(const instance& inst, const answer& a, std::int64_t optimum,
     return optimum == bound;
 }
 
-// Returns whether the optimum is the decoder's lower bound.
+// Returns whether the optimum is the decoder's lower bound. The model and
+// the instance are written in a scratch folder of the test's own.
 bool expect_solved(const solver& s, const instance& inst, std::int64_t optimum,
                    const std::string& name) {
-    answer a = solve(s, inst, name);
-    const bool at_bound = expect_decoded(inst, a, optimum, std::string(s.name) + "-" + name);
+    const scratch_folder scratch;
+    answer a = solve(scratch, s, inst, name);
+    const bool at_bound =
+        expect_decoded(scratch, inst, a, optimum, std::string(s.name) + "-" + name);
     if (optimum < 0) {
         EXPECT_EQ(a.status, "UNSATISFIABLE") << a.text;
         return false;

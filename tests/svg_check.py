@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks pack2opb-decode --svg against the instance and the answer.
 
-    svg_check.py DECODER GEN_INSTANCE FIXTURE_DIR SCRATCH_DIR
+    svg_check.py DECODER GEN_INSTANCE FIXTURE_DIR
 
 For each case the drawing is parsed as XML and checked against what this
 script derives from the instance and the answer itself: one column per bin
@@ -12,11 +12,16 @@ demand on the same scale as the capacities, and named in a <title>, or,
 where pieces are thinner than a pixel, merged into one piece that says how
 many items it holds. No side of a drawing is longer than 32767 pixels, and
 every drawing must render to PNG with rsvg-convert.
+
+The instances it writes go in a folder of its own under TMPDIR (or /tmp),
+removed when every check passes and kept, and named, when one fails.
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 NS = "{http://www.w3.org/2000/svg}"
@@ -252,9 +257,7 @@ def check_notice(decoder, instance, answer, expected_status, heading, what):
         sys.exit(f"{what}: rsvg-convert cannot draw it: {render.stderr.decode()}")
 
 
-def main():
-    decoder, generator, fixtures, scratch = sys.argv[1:5]
-    os.makedirs(scratch, exist_ok=True)
+def check_all(decoder, generator, fixtures, scratch):
     fixture = os.path.join(fixtures, "decode.in")
 
     # The fixture, with an unused bin that holds an item of no demand.
@@ -333,6 +336,17 @@ def main():
         sys.exit(f"one bin of 10^5 items: {size} bytes, {len(merged)} merged pieces")
     print(f"svg_check: {7 + len(notices)} drawings checked and rendered; one bin of 10^5 items in {size} bytes, "
           f"{len(merged)} merged pieces, such as {merged[0].find(NS + 'title').text!r}")
+
+
+def main():
+    decoder, generator, fixtures = sys.argv[1:4]
+    scratch = tempfile.mkdtemp(prefix="pack2opb-test-svg_drawing-")
+    try:
+        check_all(decoder, generator, fixtures, scratch)
+    except BaseException:
+        print(f"svg_check: a check failed: its files are kept in {scratch}", file=sys.stderr)
+        raise
+    shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #include "run_program.hpp"
 
+#include "scratch.hpp"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,41 +26,58 @@ void write_file(const std::string& path, const std::string& data) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string temp_path(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path =
-        std::string(dir ? dir : "/tmp") + "/pack2opb-test-" + std::to_string(getpid()) + "-" + name;
-    return path;
-}
-
 namespace {
 
-int open_temp(const std::string& name, std::string& path) {
-    path = temp_path(name + "-XXXXXX");
-    std::vector<char> buffer(path.begin(), path.end());
+// A file of no name under temp_root(): made with mkstemp and unlinked at
+// once, so that nothing is left of it however the test ends.
+int open_unnamed() {
+    std::string pattern = temp_root() + "/pack2opb-test-run-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    int fd = mkstemp(buffer.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    path = buffer.data();
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0) throw std::runtime_error("cannot make a file like " + pattern);
+    unlink(buffer.data());
     return fd;
+}
+
+void write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t wrote = write(fd, data.data() + done, data.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) throw std::runtime_error("cannot write a program's standard input");
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+// All that fd holds, from its start.
+std::string read_all(int fd) {
+    if (lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error("cannot rewind a program's output");
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::runtime_error("cannot read a program's output");
+        if (got == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 } // namespace
 
 run_result run_program(const std::string& path, const std::vector<std::string>& args,
                        const std::string& stdin_data, bool merge_stderr) {
-    std::string in_path, out_path, err_path;
-    int in_fd = open_temp("in", in_path);
-    close(in_fd);
-    write_file(in_path, stdin_data);
-    int out_fd = open_temp("out", out_path);
-    int err_fd = merge_stderr ? out_fd : open_temp("err", err_path);
+    const int in_fd = open_unnamed();
+    write_all(in_fd, stdin_data);
+    lseek(in_fd, 0, SEEK_SET);
+    const int out_fd = open_unnamed();
+    const int err_fd = merge_stderr ? out_fd : open_unnamed();
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int fd = open(in_path.c_str(), O_RDONLY);
-        dup2(fd, 0);
+        dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
         std::vector<char*> argv;
@@ -69,17 +89,15 @@ run_result run_program(const std::string& path, const std::vector<std::string>& 
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    close(out_fd);
-    if (!merge_stderr) close(err_fd);
 
     run_result result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.out = read_file(out_path);
-    result.err = merge_stderr ? "" : read_file(err_path);
-    unlink(in_path.c_str());
-    unlink(out_path.c_str());
-    if (!merge_stderr) unlink(err_path.c_str());
+    result.out = read_all(out_fd);
+    result.err = merge_stderr ? "" : read_all(err_fd);
+    close(in_fd);
+    close(out_fd);
+    if (!merge_stderr) close(err_fd);
     return result;
 }
 

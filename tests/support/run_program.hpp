@@ -23,4 +23,3 @@ std::string run_shell(const std::string& command, int* status);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& data);
-std::string temp_path(const std::string& name);
