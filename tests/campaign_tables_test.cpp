@@ -474,6 +474,15 @@ TEST(campaign_summary, a_line_per_category_then_killed_solved_and_what_beat_whom
                        "\n"
                        "claims another solver's packing disproves (counted solver wrong):\n"
                        "  i01: b claimed 2 bins the fewest; a packed it in 1\n");
+    // A name that could steer a terminal is shown with its bytes escaped;
+    // UTF-8 is kept.
+    run_record steering =
+        ran("caf\xc3\xa9\x1b]0;x\x07", "b", outcome::valid, "SATISFIABLE", "3", "1.000");
+    steering.first_fit_bins = "2";
+    EXPECT_NE(summary_text(rows_of({steering}))
+                  .find("\n  caf\xc3\xa9\\x1b]0;x\\x07: b 3 bins, first fit 2\n"),
+              std::string::npos)
+        << summary_text(rows_of({steering}));
     // And with nothing to list.
     const std::string none = summary_text(rows_of({records[0]}));
     EXPECT_NE(none.find("first fit used fewer bins than the solver:\n  none\n\nclaims another "
