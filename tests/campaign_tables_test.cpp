@@ -566,6 +566,21 @@ TEST(campaign_cactus, lines_of_the_runs_settled_within_the_limit_to_the_most_sol
     EXPECT_LT(total - sample, total / 4);
 }
 
+TEST(campaign_cactus, runs_optimal_by_the_bound_alone_reach_as_far_as_they_go) {
+    std::vector<run_record> records;
+    for (int k = 0; k < 4; ++k) {
+        records.push_back(ran("i" + std::to_string(k), "sat4j", outcome::valid, "SATISFIABLE", "3",
+                              std::to_string(k + 1) + ".000"));
+        records.back().optimal_by_bound = true;
+    }
+    records.push_back(ran("i0", "clasp", outcome::valid, "OPTIMUM FOUND", "3", "0.500"));
+    const std::string svg = cactus_svg(rows_of(records), plot_options());
+    EXPECT_NE(svg.find(">sat4j (0)</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">by bound (4)</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("text-anchor=\"middle\">4</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("text-anchor=\"middle\">5</text>"), std::string::npos) << svg;
+}
+
 TEST(campaign_cactus, a_log_time_axis_in_powers_of_ten_to_the_limit) {
     std::vector<run_record> records = {
         ran("i0", "clasp", outcome::valid, "OPTIMUM FOUND", "3", "0.050"),
