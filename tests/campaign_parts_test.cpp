@@ -1,5 +1,6 @@
 // The campaign's parts on their own: solvers and their command lines, the
-// decoder's JSON fields, the run records, the tables and the progress line.
+// decoder's JSON fields, the run records and the progress line (the tables
+// have campaign_tables_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include "campaign/progress.hpp"
 #include "campaign/record.hpp"
 #include "campaign/solvers.hpp"
-#include "campaign/tables.hpp"
 #include "run_program.hpp"
 
 TEST(campaign_solvers, named_or_given_as_a_command) {
@@ -238,106 +238,6 @@ TEST(outcome_names, each_outcome_has_one_name_read_back_as_itself) {
     EXPECT_FALSE(outcome_named("Valid", o));
     EXPECT_FALSE(outcome_named("", o));
     EXPECT_EQ(o, outcome::valid);
-}
-
-namespace {
-
-run_row row(const std::string& instance, const std::string& solver, const std::string& outcome,
-            const std::string& status, const std::string& optimal, const std::string& wall) {
-    run_row r;
-    r.instance = instance;
-    r.solver = solver;
-    r.time_limit_s = 10;
-    r.wall_s = wall;
-    r.outcome = outcome;
-    r.status = status;
-    r.optimal = optimal;
-    return r;
-}
-
-} // namespace
-
-TEST(campaign_tables, what_counts_as_solved) {
-    const struct {
-        run_row r;
-        bool solved;
-    } cases[] = {
-        {row("a", "s", "valid", "OPTIMUM FOUND", "proved", "1"), true},
-        {row("a", "s", "valid", "OPTIMUM FOUND", "both", "1"), true},
-        {row("a", "s", "valid", "SATISFIABLE", "bound", "1"), false},
-        {row("a", "s", "valid", "SATISFIABLE", "no", "1"), false},
-        {row("a", "s", "no_solution", "UNSATISFIABLE", "no", "1"), true},
-        {row("a", "s", "no_solution", "UNKNOWN", "no", "1"), false},
-        {row("a", "s", "refuted", "OPTIMUM FOUND", "no", "1"), false},
-        {row("a", "s", "malformed", "", "no", "1"), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.r.outcome + " " + c.r.status + " " + c.r.optimal);
-        EXPECT_EQ(solved(c.r), c.solved);
-    }
-}
-
-TEST(campaign_tables, the_csv_summary_and_plot_of_some_runs) {
-    std::vector<run_row> rows = {
-        row("i1", "clasp", "valid", "OPTIMUM FOUND", "both", "0.500"),
-        row("i1", "sat4j", "valid", "SATISFIABLE", "bound", "10.200"),
-        row("i2", "clasp", "no_solution", "UNSATISFIABLE", "no", "0.100"),
-        row("i2", "sat4j", "no_solution", "UNKNOWN", "no", "10.100"),
-        row("i3", "clasp", "valid", "SATISFIABLE", "no", "10.000"),
-        row("i3", "sat4j", "violations", "OPTIMUM FOUND", "no", "1.000"),
-        row("i4", "clasp", "malformed", "", "no", "0.010"),
-        row("i4", "sat4j", "bad_instance", "", "no", ""),
-    };
-    rows[3].no_packing_exists = true;
-    rows[3].killed = true;
-    rows[4].bins_used = "7";
-    rows[4].first_fit_bins = "6";
-    rows[6].message = "runs/clasp/i4/answer: line 1: \"x\", then y";
-    rows[7].message = "pack2opb: line 1: bad";
-
-    const std::string csv = runs_csv(rows);
-    EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "instance,solver,time_limit_s,wall_s,max_rss_kib,solver_exit,killed,outcome,status,"
-              "bins_used,lower_bound,first_fit_bins,optimal,decoder_exit,message");
-    EXPECT_NE(csv.find("\ni3,clasp,10,10.000,0,-1,no,valid,SATISFIABLE,7,,6,no,-1,\n"),
-              std::string::npos)
-        << csv;
-    EXPECT_NE(csv.find(",malformed,,,,,no,-1,\"runs/clasp/i4/answer: line 1: \"\"x\"\", then "
-                       "y\"\n"),
-              std::string::npos)
-        << csv;
-    // A run that never ran has no measures.
-    EXPECT_NE(csv.find("\ni4,sat4j,10,,,,no,bad_instance,,,,,no,,pack2opb: line 1: bad\n"),
-              std::string::npos)
-        << csv;
-
-    const std::string summary = summary_text(rows);
-    const char* const lines[] = {
-        "                                  clasp  sat4j\n",
-        "runs                                  4      4\n",
-        "optimal, proved by the solver         1      0\n",
-        "optimal by the bound only             0      1\n",
-        "feasible, not proved optimal          1      0\n",
-        "proved infeasible by the solver       1      0\n",
-        "proved infeasible by the decoder      0      1\n",
-        "unknown                               0      0\n",
-        "solver wrong                          0      1\n",
-        "harness faults (malformed)            1      0\n",
-        "instance refused by pack2opb          0      1\n",
-        "killed at the limit                   0      1\n",
-        "solved (the cactus plot's)            2      0\n",
-        "first fit used fewer bins than the solver:\n  i3: clasp 7 bins, first fit 6\n",
-    };
-    for (const char* line : lines)
-        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
-
-    const std::string svg = cactus_svg(rows);
-    EXPECT_NE(svg.find(">clasp (2 solved)</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">sat4j (0 solved)</text>"), std::string::npos);
-    // clasp's line: its solved runs, fastest first, at 1 and 2 of 4
-    // instances, on a time axis of the limit.
-    EXPECT_NE(svg.find("<polyline points=\"187.5,376.5 305,362.5\""), std::string::npos) << svg;
-    EXPECT_EQ(svg.find("<polyline", svg.find("<polyline") + 1), std::string::npos);
 }
 
 TEST(campaign_progress, done_running_left_and_the_time_to_go) {

@@ -276,12 +276,14 @@ TEST(campaign, over_two_stand_in_machines) {
     for (const char* i : {"four_racks", "two_bins", "uneven"}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[std::string(i) + ",clasp"]["optimal"], "both");
-        // Stopped at its limit, its answer written on TERM is decoded.
+        // Stopped at its limit, its answer written on TERM is decoded, and
+        // counted a timeout, not an optimum.
         auto& late = rows[std::string(i) + ",late"];
         EXPECT_EQ(late["killed"], "yes");
         EXPECT_EQ(late["solver_exit"], "143");
         EXPECT_EQ(late["outcome"], "valid");
-        EXPECT_EQ(late["optimal"], "both");
+        EXPECT_EQ(late["optimal"], "no");
+        EXPECT_EQ(late["category"], "timeout");
         EXPECT_EQ(rows[std::string(i) + ",silent"]["outcome"], "malformed");
     }
     EXPECT_EQ(rows["no_packing,late"]["status"], "UNSATISFIABLE");
