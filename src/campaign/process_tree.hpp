@@ -1,0 +1,42 @@
+// The processes a run started, all descendants of the worker (a child
+// subreaper, so that orphans stay below it): their memory sampled from
+// /proc, their CPU time and peak from the children reaped, and their end.
+#pragma once
+
+#include <sys/types.h>
+
+// How the peak memory of a run's tree is taken, for its record: "sampled",
+// the sum of the resident memory of every process below the worker, read
+// from /proc every sample_interval_s (the largest single process's own
+// peak, from wait4, where that is more).
+const char* memory_measure_method();
+
+// How often the tree is sampled while a run goes on.
+constexpr double sample_interval_s = 0.05;
+
+// The processes below this one now, and their resident memory together.
+struct tree_sample {
+    long processes = 0;
+    long rss_kib = 0;
+};
+tree_sample sample_tree();
+
+// Sends the signal to every process below this one; returns how many.
+long signal_tree(int signal);
+
+// What the children reaped so far used, and how the watched one ended.
+struct reaped {
+    double cpu_s = 0;     // user and system time, with what each reaped itself
+    long max_rss_kib = 0; // the largest single process's peak
+    bool main_ended = false;
+    int main_exit = -1;     // its exit status, or 128 and the signal that ended it
+    bool none_left = false; // no child is left to wait for
+};
+
+// Reaps every child that has ended, without waiting, into r; main is the
+// child whose end is watched.
+void reap_children(pid_t main, reaped& r);
+
+// Kills every process below this one and reaps them, until none is left
+// or settle_s have passed; returns how many are left.
+long end_tree(reaped& r, double settle_s);
