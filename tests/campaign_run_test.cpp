@@ -229,3 +229,235 @@ TEST(child_runner, files_it_cannot_open_are_said_and_nothing_runs) {
     }
     EXPECT_FALSE(file_exists(d / "ran"));
 }
+
+namespace {
+
+// A campaign's folder as the driver makes it: the two programs in bin/ and
+// an instance of one bin and one item in instances/.
+struct campaign_folder : scratch {
+    explicit campaign_folder(const std::string& name) : scratch(name) {
+        std::filesystem::create_directories(*this / "bin");
+        std::filesystem::create_directories(*this / "instances");
+        std::filesystem::create_symlink(PACK2OPB_BIN, *this / "bin/pack2opb");
+        std::filesystem::create_symlink(PACK2OPB_DECODE_BIN, *this / "bin/pack2opb-decode");
+        write_file(*this / "instances/tiny.txt", "1\nb 10 10\n1\ni 1 1\n");
+        write_file(*this / "instances/refused.txt", "1\nb 10 10\n-1\n");
+    }
+};
+
+run_request request(const std::string& solver_name, const std::string& command, long shared_runs) {
+    return {"instances/tiny.txt", "tiny", {solver_name, command}, 5, shared_runs, 0};
+}
+
+// A worker in a process of its own, in the campaign's folder, as GNU
+// parallel starts it, with the environment given (a name without '=' is
+// unset); its errors go to a file.
+pid_t start_worker(const campaign_folder& c, const run_request& q,
+                   const std::vector<std::string>& environment = {}) {
+    const std::string err = c / ("worker-" + q.s.name + ".err");
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0 || chdir(c.path.c_str()) != 0) _exit(99);
+    for (const std::string& e : environment) {
+        const std::size_t eq = e.find('=');
+        if (eq == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    watch_stop_signals();
+    _exit(run_one(q));
+}
+
+struct worker_end {
+    int status = -1;
+    std::string err;
+};
+
+worker_end end_of_worker(const campaign_folder& c, const run_request& q, pid_t pid) {
+    int status = 0;
+    worker_end w;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) w.status = WEXITSTATUS(status);
+    w.err = read_file(c / ("worker-" + q.s.name + ".err"));
+    return w;
+}
+
+worker_end run_worker(const campaign_folder& c, const run_request& q,
+                      const std::vector<std::string>& environment = {}) {
+    return end_of_worker(c, q, start_worker(c, q, environment));
+}
+
+bool record_of_run(const campaign_folder& c, const std::string& solver_name, run_record& r) {
+    const std::string path = c / (run_folder(solver_name, "tiny") + "/run");
+    return file_exists(path) && parse_record(read_file(path), r);
+}
+
+const std::string model_path = "models/tiny/model.opb";
+
+} // namespace
+
+TEST(worker_shared_model, removed_after_the_last_of_its_runs_and_not_before) {
+    const campaign_folder c("shared-model");
+    const run_request first = request("first", "sh " + solvers_dir + "/silent {model}", 2);
+    const run_request second = request("second", "sh " + solvers_dir + "/silent {model}", 2);
+    EXPECT_EQ(run_worker(c, first).status, code(campaign_exit::done));
+    EXPECT_TRUE(file_exists(c / model_path)); // the second run has yet to read it
+    EXPECT_EQ(run_worker(c, second).status, code(campaign_exit::done));
+    EXPECT_FALSE(file_exists(c / model_path));
+    run_record r;
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(record_of_run(c, name, r));
+        EXPECT_EQ(r.solver_exit, 0);
+    }
+    // A run on its own translates the instance into its folder and removes
+    // the model after it.
+    const run_request alone = request("alone", "sh " + solvers_dir + "/silent {model}", 0);
+    EXPECT_EQ(run_worker(c, alone).status, code(campaign_exit::done));
+    EXPECT_TRUE(record_of_run(c, "alone", r));
+    EXPECT_FALSE(file_exists(c / (run_folder("alone", "tiny") + "/model.opb")));
+}
+
+TEST(worker_shared_model, kept_while_a_run_reads_it_though_the_others_have_ended) {
+    // The first run is run again (its earlier end marked) while the second
+    // runs: the second, ending with as many marks as the runs, must not
+    // remove the model under the first.
+    const campaign_folder c("shared-model-reading");
+    std::filesystem::create_directories(c / "models/tiny/done");
+    write_file(c / "models/tiny/done/first", "");
+    const std::string started = c / "first-started";
+    const run_request first =
+        request("first", "sh " + solvers_dir + "/model_reader {model} " + started + " 2", 2);
+    const run_request second = request("second", "sh " + solvers_dir + "/silent {model}", 2);
+    const pid_t reader = start_worker(c, first);
+    for (int k = 0; k < 2000 && !file_exists(started); ++k) usleep(10 * 1000);
+    ASSERT_TRUE(file_exists(started));
+    EXPECT_EQ(run_worker(c, second).status, code(campaign_exit::done));
+    EXPECT_TRUE(file_exists(c / model_path));
+    const worker_end w = end_of_worker(c, first, reader);
+    EXPECT_EQ(w.status, code(campaign_exit::done)) << w.err;
+    run_record r;
+    ASSERT_TRUE(record_of_run(c, "first", r));
+    EXPECT_EQ(r.solver_exit, 0);               // 9 when the model went under it
+    EXPECT_FALSE(file_exists(c / model_path)); // the last reader removed it
+}
+
+TEST(worker_faults, the_harness_s_leave_no_record_and_the_solver_s_are_recorded) {
+    const campaign_folder c("faults");
+    write_file(c / "not-executable", "#!/bin/sh\necho s UNKNOWN\n");
+    chmod((c / "not-executable").c_str(), 0644);
+    const struct {
+        std::string solver_name, command, instance_file;
+        bool harness;
+        std::string message_holds; // the worker's, or the record's solver exit
+        long solver_exit;
+    } cases[] = {
+        {"missing", "no-such-solver-here {model}", "instances/tiny.txt", true,
+         "the solver could not be run", 0},
+        {"not-executable", c / "not-executable" + " {model}", "instances/tiny.txt", true,
+         "the solver could not be run", 0},
+        {"remover", "sh " + solvers_dir + "/model_remover {model}", "instances/tiny.txt", true,
+         "went during the run", 0},
+        {"no-instance", "sh " + solvers_dir + "/silent {model}", "instances/gone.txt", true,
+         "cannot read the instance instances/gone.txt", 0},
+        // The solver's own failures, though one exits as a missing
+        // program would.
+        {"crasher", "sh " + solvers_dir + "/crasher {model}", "instances/tiny.txt", false, "",
+         128 + SIGSEGV},
+        {"exits-127", "sh -c 'exit 127' {model}", "instances/tiny.txt", false, "", 127},
+        {"silent", "sh " + solvers_dir + "/silent {model}", "instances/tiny.txt", false, "", 0},
+    };
+    for (const auto& c_ : cases) {
+        SCOPED_TRACE(c_.solver_name);
+        run_request q = request(c_.solver_name, c_.command, 0);
+        q.instance_file = c_.instance_file;
+        // A record an earlier run left goes first.
+        const std::string folder = c / run_folder(c_.solver_name, "tiny");
+        std::filesystem::create_directories(folder);
+        write_file(folder + "/run", "stale");
+        const worker_end w = run_worker(c, q);
+        run_record r;
+        if (c_.harness) {
+            EXPECT_EQ(w.status, code(campaign_exit::harness_fault));
+            EXPECT_FALSE(file_exists(folder + "/run"));
+            EXPECT_EQ(
+                w.err.rfind("pack2opb-campaign: " + run_folder(c_.solver_name, "tiny") + ": ", 0),
+                0u)
+                << w.err;
+            EXPECT_NE(w.err.find(c_.message_holds), std::string::npos) << w.err;
+            EXPECT_EQ(w.err.find('\n'), w.err.size() - 1) << w.err; // one line
+        } else {
+            EXPECT_EQ(w.status, code(campaign_exit::done)) << w.err;
+            ASSERT_TRUE(record_of_run(c, c_.solver_name, r));
+            EXPECT_EQ(r.solver_exit, c_.solver_exit);
+            EXPECT_EQ(w.err, "");
+        }
+    }
+    // An instance the translator refuses is the instance's, recorded.
+    run_request q = request("refused", "sh " + solvers_dir + "/silent {model}", 0);
+    q.instance_file = "instances/refused.txt";
+    EXPECT_EQ(run_worker(c, q).status, code(campaign_exit::done));
+    run_record r;
+    ASSERT_TRUE(record_of_run(c, "refused", r));
+    EXPECT_EQ(r.verdict, outcome::bad_instance);
+    EXPECT_EQ(r.wall_s, "");
+}
+
+TEST(worker_record, measures_limits_host_and_slurm) {
+    const campaign_folder c("record");
+    char host[256] = "";
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const struct {
+        std::string solver_name, command;
+        long memory_limit_mib;
+        std::vector<std::string> environment;
+        bool within_limit, memout;
+        std::string slurm_job, slurm_task;
+    } cases[] = {
+        {"quick",
+         "sh " + solvers_dir + "/silent {model}",
+         0,
+         {"SLURM_ARRAY_JOB_ID", "SLURM_JOB_ID", "SLURM_ARRAY_TASK_ID"},
+         true,
+         false,
+         "",
+         ""},
+        // Past the limit of 1 s, before the grace ends it.
+        {"slow",
+         "sh " + solvers_dir + "/slow_finisher 1.5",
+         0,
+         {"SLURM_ARRAY_JOB_ID", "SLURM_JOB_ID=77", "SLURM_ARRAY_TASK_ID"},
+         false,
+         false,
+         "77",
+         ""},
+        {"eater",
+         "sh " + solvers_dir + "/memory_eater {model}",
+         100,
+         {"SLURM_ARRAY_JOB_ID=12", "SLURM_JOB_ID=13", "SLURM_ARRAY_TASK_ID=4"},
+         true,
+         true,
+         "12",
+         "4"},
+    };
+    for (const auto& c_ : cases) {
+        SCOPED_TRACE(c_.solver_name);
+        run_request q = request(c_.solver_name, c_.command, 0);
+        q.limit = 1;
+        q.memory_limit_mib = c_.memory_limit_mib;
+        const worker_end w = run_worker(c, q, c_.environment);
+        EXPECT_EQ(w.status, code(campaign_exit::done)) << w.err;
+        run_record r;
+        ASSERT_TRUE(record_of_run(c, c_.solver_name, r));
+        EXPECT_EQ(r.within_limit, c_.within_limit) << r.wall_s;
+        EXPECT_EQ(r.memout, c_.memout);
+        EXPECT_FALSE(r.killed); // none reached TERM
+        EXPECT_EQ(r.memory_limit_mib, c_.memory_limit_mib);
+        EXPECT_EQ(r.host, host);
+        EXPECT_EQ(r.slurm_job, c_.slurm_job);
+        EXPECT_EQ(r.slurm_task, c_.slurm_task);
+        EXPECT_NE(r.cpu_s, "");
+        EXPECT_GT(r.max_rss_kib, 0);
+    }
+}
