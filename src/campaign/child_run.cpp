@@ -66,9 +66,9 @@ pid_t start_child(const std::string& command, const opened_files& f) {
 
 // Signals the program's group and every process below this one: a process
 // that left the group, or the session, is still below.
-void signal_run(pid_t group, int signal) {
+void signal_run(tree_scan& scan, pid_t group, int signal) {
     kill(-group, signal);
-    signal_tree(signal);
+    signal_tree(scan, signal);
 }
 
 } // namespace
@@ -101,6 +101,7 @@ child_end run_child(const std::string& command, const child_files& files,
     const double kill_at = term_at + limits.kill_delay_s;
     const long memory_kib = limits.memory_mib * kib_per_mib;
     reaped r;
+    tree_scan scan;
     double killed_at = 0, sampled_at = -sample_interval_s;
     long peak_kib = 0;
     for (;;) {
@@ -110,7 +111,7 @@ child_end run_child(const std::string& command, const child_files& files,
         tree_sample s;
         const bool stopping = end.termed || end.killed;
         if (now - sampled_at >= sample_interval_s || (r.main_ended && stopping)) {
-            s = sample_tree();
+            s = sample_tree(scan);
             sampled_at = now;
             peak_kib = std::max(peak_kib, s.rss_kib);
         }
@@ -129,12 +130,12 @@ child_end run_child(const std::string& command, const child_files& files,
             // long for this process: nothing of the program is left.
             end.interrupted = stop_signal_seen() != 0;
             end.memout = over_memory;
-            signal_run(pid, SIGKILL);
+            signal_run(scan, pid, SIGKILL);
             end.killed = true;
             killed_at = now;
         }
         if (term_at > 0 && !end.termed && !end.killed && now >= term_at) {
-            signal_run(pid, SIGTERM);
+            signal_run(scan, pid, SIGTERM);
             end.termed = true;
         }
         // Until a child ends, a signal comes, the next deadline or sample.
@@ -143,7 +144,7 @@ child_end run_child(const std::string& command, const child_files& files,
         if (end.termed && !end.killed) next = std::min(next, kill_at - now);
         wait_for_wake(next);
     }
-    end.left_running = end_tree(r, kill_settle_s);
+    end.left_running = end_tree(scan, r, kill_settle_s);
     end.exit = r.main_exit;
     end.cpu_s = r.cpu_s;
     end.max_rss_kib = std::max(peak_kib, r.max_rss_kib);

@@ -68,13 +68,19 @@ bool read_entry(const char* name, proc_entry& e) {
     return true;
 }
 
-// Every process below this one.
-std::vector<proc_entry> tree_below_self() {
+// Every process below this one; the others are noted in the scan.
+std::vector<proc_entry> tree_below_self(tree_scan& scan) {
     std::vector<proc_entry> all;
+    std::vector<pid_t> outside;
     DIR* d = opendir("/proc");
     if (!d) return all;
     while (const struct dirent* de = readdir(d)) {
         if (de->d_name[0] < '0' || de->d_name[0] > '9') continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(de->d_name));
+        if (std::binary_search(scan.outside.begin(), scan.outside.end(), pid)) {
+            outside.push_back(pid);
+            continue;
+        }
         proc_entry e;
         if (read_entry(de->d_name, e)) all.push_back(e);
     }
@@ -90,6 +96,13 @@ std::vector<proc_entry> tree_below_self() {
             frontier.push_back(e.pid);
         }
     }
+    for (const proc_entry& e : all) {
+        bool in_tree = false;
+        for (const proc_entry& b : below) in_tree = in_tree || b.pid == e.pid;
+        if (!in_tree) outside.push_back(e.pid);
+    }
+    std::sort(outside.begin(), outside.end());
+    scan.outside.swap(outside);
     return below;
 }
 
@@ -103,19 +116,19 @@ const char* memory_measure_method() {
     return "sampled";
 }
 
-tree_sample sample_tree() {
+tree_sample sample_tree(tree_scan& scan) {
     static const long page_kib = sysconf(_SC_PAGESIZE) / 1024;
     tree_sample s;
-    for (const proc_entry& e : tree_below_self()) {
+    for (const proc_entry& e : tree_below_self(scan)) {
         ++s.processes;
         s.rss_kib += e.rss_pages * page_kib;
     }
     return s;
 }
 
-long signal_tree(int signal) {
+long signal_tree(tree_scan& scan, int signal) {
     long sent = 0;
-    for (const proc_entry& e : tree_below_self()) sent += kill(e.pid, signal) == 0;
+    for (const proc_entry& e : tree_below_self(scan)) sent += kill(e.pid, signal) == 0;
     return sent;
 }
 
@@ -137,11 +150,11 @@ void reap_children(pid_t main, reaped& r) {
     r.none_left = got < 0 && errno == ECHILD;
 }
 
-long end_tree(reaped& r, double settle_s) {
+long end_tree(tree_scan& scan, reaped& r, double settle_s) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         reap_children(-1, r);
-        const long left = signal_tree(SIGKILL);
+        const long left = signal_tree(scan, SIGKILL);
         if (left == 0) return 0;
         const double spent =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

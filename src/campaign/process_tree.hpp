@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <vector>
 
 // How the peak memory of a run's tree is taken, for its record: "sampled",
 // the sum of the resident memory of every process below the worker, read
@@ -14,15 +15,24 @@ const char* memory_measure_method();
 // How often the tree is sampled while a run goes on.
 constexpr double sample_interval_s = 0.05;
 
+// What one look at /proc leaves for the next: the processes outside the
+// tree, which cannot come into it (orphans go to the nearest subreaper
+// above them), so that their files are not read again. A pid that went and
+// came back between two looks would need the system's every pid used in
+// between.
+struct tree_scan {
+    std::vector<pid_t> outside; // sorted
+};
+
 // The processes below this one now, and their resident memory together.
 struct tree_sample {
     long processes = 0;
     long rss_kib = 0;
 };
-tree_sample sample_tree();
+tree_sample sample_tree(tree_scan& scan);
 
 // Sends the signal to every process below this one; returns how many.
-long signal_tree(int signal);
+long signal_tree(tree_scan& scan, int signal);
 
 // What the children reaped so far used, and how the watched one ended.
 struct reaped {
@@ -39,4 +49,4 @@ void reap_children(pid_t main, reaped& r);
 
 // Kills every process below this one and reaps them, until none is left
 // or settle_s have passed; returns how many are left.
-long end_tree(reaped& r, double settle_s);
+long end_tree(tree_scan& scan, reaped& r, double settle_s);
