@@ -10,12 +10,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -44,6 +46,11 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// The file's text, "" while it is not there.
+std::string text_of(const std::string& path) {
+    return file_exists(path) ? read_file(path) : "";
+}
+
 bool process_gone(pid_t pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -56,7 +63,9 @@ struct scratch {
         std::filesystem::create_directories(path);
     }
     ~scratch() {
-        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path);
+        std::error_code ignored;
+        if (!::testing::Test::HasFailure() && std::uncaught_exceptions() == 0)
+            std::filesystem::remove_all(path, ignored);
     }
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
@@ -70,7 +79,7 @@ struct log_line {
 
 std::vector<log_line> read_log(const std::string& path) {
     std::vector<log_line> lines;
-    std::istringstream in(read_file(path));
+    std::istringstream in(text_of(path));
     log_line l;
     while (in >> l.who >> l.pid >> l.at) lines.push_back(l);
     return lines;
@@ -460,4 +469,44 @@ TEST(worker_record, measures_limits_host_and_slurm) {
         EXPECT_NE(r.cpu_s, "");
         EXPECT_GT(r.max_rss_kib, 0);
     }
+}
+
+TEST(worker_turn, two_workers_of_one_run_take_their_turns) {
+    // As when a killed campaign's GNU parallel still runs a job that a
+    // resumed one runs again: the second's solver starts after the first
+    // run has ended, not over it.
+    const campaign_folder c("turns");
+    const std::string log = c / "solver-log";
+    const run_request q = request(
+        "twice", "sh -c 'echo start >> " + log + "; sleep 1; echo end >> " + log + "' {model}", 0);
+    const pid_t first = start_worker(c, q);
+    for (int k = 0; k < 2000 && text_of(log).empty(); ++k) usleep(10 * 1000);
+    ASSERT_EQ(read_file(log), "start\n");
+    const pid_t second = start_worker(c, q);
+    EXPECT_EQ(end_of_worker(c, q, first).status, code(campaign_exit::done));
+    EXPECT_EQ(end_of_worker(c, q, second).status, code(campaign_exit::done));
+    EXPECT_EQ(read_file(log), "start\nend\nstart\nend\n");
+    run_record r;
+    EXPECT_TRUE(record_of_run(c, "twice", r));
+}
+
+TEST(worker_interrupt, a_stop_signal_ends_every_process_at_once_and_keeps_no_record) {
+    const campaign_folder c("interrupt");
+    const std::string log = c / "log";
+    run_request q =
+        request("logger", "sh " + solvers_dir + "/signal_logger " + log + " {model}", 0);
+    q.limit = 60;
+    const pid_t worker = start_worker(c, q);
+    for (int k = 0; k < 2000 && text_of(log).find("ready-main") == std::string::npos; ++k)
+        usleep(10 * 1000);
+    const std::vector<log_line> lines = read_log(log);
+    const log_line* detached = find_line(lines, "ready-detached");
+    ASSERT_NE(detached, nullptr) << read_file(log);
+    const double start = clock_now();
+    kill(worker, SIGTERM);
+    EXPECT_EQ(end_of_worker(c, q, worker).status, code(campaign_exit::interrupted));
+    EXPECT_LT(clock_now() - start, 10); // not left to the limit, 60 s
+    EXPECT_TRUE(process_gone(static_cast<pid_t>(detached->pid)));
+    EXPECT_EQ(find_line(read_log(log), "term-detached"), nullptr); // KILL, not TERM
+    EXPECT_FALSE(file_exists(c / (run_folder("logger", "tiny") + "/run")));
 }
