@@ -78,6 +78,8 @@ std::string solve_and_decode(const run_request& q, const std::string& folder,
     const std::string solver_not_run = not_run(end, folder + "/solver.err");
     if (!solver_not_run.empty()) return "the solver could not be run: " + solver_not_run;
     if (!model_still_there(model)) return "the model " + model.path + " went during the run";
+    if (end.left_running > 0)
+        return std::to_string(end.left_running) + " of the solver's processes could not be ended";
     rec.wall_s = seconds_text(end.wall_s);
     rec.cpu_s = seconds_text(end.cpu_s);
     rec.max_rss_kib = end.max_rss_kib;
