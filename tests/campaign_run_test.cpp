@@ -490,11 +490,11 @@ TEST(worker_turn, two_workers_of_one_run_take_their_turns) {
     EXPECT_TRUE(record_of_run(c, "twice", r));
 }
 
-TEST(worker_interrupt, a_stop_signal_ends_every_process_at_once_and_keeps_no_record) {
+TEST(worker_interrupt, a_stop_signal_ends_every_process_at_once_and_keeps_no_record_nor_mark) {
     const campaign_folder c("interrupt");
     const std::string log = c / "log";
     run_request q =
-        request("logger", "sh " + solvers_dir + "/signal_logger " + log + " {model}", 0);
+        request("logger", "sh " + solvers_dir + "/signal_logger " + log + " {model}", 2);
     q.limit = 60;
     const pid_t worker = start_worker(c, q);
     for (int k = 0; k < 2000 && text_of(log).find("ready-main") == std::string::npos; ++k)
@@ -509,4 +509,13 @@ TEST(worker_interrupt, a_stop_signal_ends_every_process_at_once_and_keeps_no_rec
     EXPECT_TRUE(process_gone(static_cast<pid_t>(detached->pid)));
     EXPECT_EQ(find_line(read_log(log), "term-detached"), nullptr); // KILL, not TERM
     EXPECT_FALSE(file_exists(c / (run_folder("logger", "tiny") + "/run")));
+    // It did not end, for the model it shared: the model stays for the
+    // other run and for this one's next attempt, after which it goes.
+    EXPECT_FALSE(file_exists(c / "models/tiny/done/logger"));
+    const run_request other = request("other", "sh " + solvers_dir + "/silent {model}", 2);
+    EXPECT_EQ(run_worker(c, other).status, code(campaign_exit::done));
+    EXPECT_TRUE(file_exists(c / model_path));
+    const run_request again = request("logger", "sh " + solvers_dir + "/silent {model}", 2);
+    EXPECT_EQ(run_worker(c, again).status, code(campaign_exit::done));
+    EXPECT_FALSE(file_exists(c / model_path));
 }
