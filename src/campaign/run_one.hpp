@@ -7,7 +7,7 @@
 #include <string>
 
 #include "campaign/solvers.hpp"
-#include "campaign/stop_signals.hpp"
+#include "campaign/stop_signals.hpp" // which the worker and the driver watch
 
 struct run_request {
     std::string instance_file; // its copy in the campaign: instances/NAME.txt

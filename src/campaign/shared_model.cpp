@@ -86,8 +86,8 @@ void take_shared(const run_request& q, model_use& m) {
         m.path = model;
     } else if (read_whole(refusal, m.error)) {
         m.refused = true; // refused already, when the run that came first translated it
-    } else if (translate(q.instance_file, model + ".part", shared + "/translate.err", m)) {
-        if (rename((model + ".part").c_str(), model.c_str()) == 0)
+    } else if (translate(q.instance_file, model + ".new", shared + "/translate.err", m)) {
+        if (rename((model + ".new").c_str(), model.c_str()) == 0)
             m.path = model;
         else
             m.error = "cannot keep the model " + model + ": " + std::strerror(errno);
