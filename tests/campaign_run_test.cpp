@@ -149,8 +149,9 @@ TEST(child_runner, a_program_that_ends_by_itself_leaves_nothing_running) {
     // One helper in a session of its own, one orphaned by a double fork;
     // the program ends at once, long before its limit.
     const std::string pids = d / "pids";
-    const std::string command =
-        "setsid sleep 30 & echo $! > " + pids + "; (sleep 30 & echo $! >> " + pids + "); exit 3";
+    const std::string helper = "sh -c 'echo $$ >> " + pids + "; exec sleep 30'";
+    const std::string command = "setsid " + helper + " & (" + helper + " &); until [ $(cat " +
+                                pids + " 2>/dev/null | wc -l) -ge 2 ]; do sleep 0.01; done; exit 3";
     const child_end e = run_child(command, {"/dev/null", d / "out", d / "err"}, {20, 5, 5, 0});
     ASSERT_TRUE(e.started) << e.error;
     EXPECT_EQ(e.exit, 3);
