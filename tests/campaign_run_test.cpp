@@ -80,8 +80,13 @@ struct log_line {
 std::vector<log_line> read_log(const std::string& path) {
     std::vector<log_line> lines;
     std::istringstream in(text_of(path));
-    log_line l;
-    while (in >> l.who >> l.pid >> l.at) lines.push_back(l);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        log_line l;
+        fields >> l.who >> l.pid >> l.at; // a line cut short keeps its time 0
+        lines.push_back(l);
+    }
     return lines;
 }
 
@@ -134,6 +139,9 @@ TEST(child_runner, term_at_the_limit_and_grace_then_kill_reach_every_process_of_
         const log_line* term = find_line(lines, std::string("term-") + who);
         ASSERT_NE(ready, nullptr) << read_file(d / "log");
         ASSERT_NE(term, nullptr) << read_file(d / "log");
+        long terms = 0;
+        for (const log_line& l : lines) terms += l.who == term->who;
+        EXPECT_EQ(terms, 1) << read_file(d / "log"); // a second TERM may mean "now"
         EXPECT_GE(term->at - start, term_at);
         EXPECT_LT(term->at - start, kill_at);
         EXPECT_TRUE(process_gone(static_cast<pid_t>(ready->pid)));

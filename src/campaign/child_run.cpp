@@ -64,11 +64,11 @@ pid_t start_child(const std::string& command, const opened_files& f) {
     _exit(127);
 }
 
-// Signals the program's group and every process below this one: a process
-// that left the group, or the session, is still below.
+// Signals the program's group, and every other process below this one: a
+// process that left the group, or the session, is still below.
 void signal_run(tree_scan& scan, pid_t group, int signal) {
     kill(-group, signal);
-    signal_tree(scan, signal);
+    signal_tree(scan, signal, group);
 }
 
 } // namespace

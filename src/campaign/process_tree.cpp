@@ -18,16 +18,17 @@
 namespace {
 
 struct proc_entry {
-    pid_t pid, parent;
+    pid_t pid, parent, group;
     long rss_pages;
 };
 
 // /proc/PID/stat holds 52 fields or so, the name at most 64 bytes: all of
 // it fits.
 constexpr std::size_t stat_bytes = 1024;
-// The field after the name that holds the parent, and the resident pages:
-// fields 4 and 24 of proc(5), counted from the state, field 3.
-constexpr int parent_field = 1, rss_field = 21;
+// The fields after the name that hold the parent, the process group and
+// the resident pages: fields 4, 5 and 24 of proc(5), counted from the
+// state, field 3.
+constexpr int parent_field = 1, group_field = 2, rss_field = 21;
 // Between the rounds of ending a tree.
 constexpr long end_round_pause_ns = 5 * 1000 * 1000;
 
@@ -64,6 +65,7 @@ bool read_entry(const char* name, proc_entry& e) {
     }
     e.pid = static_cast<pid_t>(std::atol(name));
     e.parent = static_cast<pid_t>(values[parent_field]);
+    e.group = static_cast<pid_t>(values[group_field]);
     e.rss_pages = values[rss_field];
     return true;
 }
@@ -126,9 +128,10 @@ tree_sample sample_tree(tree_scan& scan) {
     return s;
 }
 
-long signal_tree(tree_scan& scan, int signal) {
+long signal_tree(tree_scan& scan, int signal, pid_t signalled_group) {
     long sent = 0;
-    for (const proc_entry& e : tree_below_self(scan)) sent += kill(e.pid, signal) == 0;
+    for (const proc_entry& e : tree_below_self(scan))
+        if (e.group != signalled_group) sent += kill(e.pid, signal) == 0;
     return sent;
 }
 
@@ -154,7 +157,7 @@ long end_tree(tree_scan& scan, reaped& r, double settle_s) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         reap_children(-1, r);
-        const long left = signal_tree(scan, SIGKILL);
+        const long left = signal_tree(scan, SIGKILL, 0);
         if (left == 0) return 0;
         const double spent =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

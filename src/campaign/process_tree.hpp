@@ -31,8 +31,10 @@ struct tree_sample {
 };
 tree_sample sample_tree(tree_scan& scan);
 
-// Sends the signal to every process below this one; returns how many.
-long signal_tree(tree_scan& scan, int signal);
+// Sends the signal to every process below this one but those of the group
+// signalled_group (0 for none), which has had it already: a process gets
+// TERM once, as a second TERM may mean "now" to it. Returns how many got it.
+long signal_tree(tree_scan& scan, int signal, pid_t signalled_group);
 
 // What the children reaped so far used, and how the watched one ended.
 struct reaped {
