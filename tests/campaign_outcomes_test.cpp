@@ -8,9 +8,11 @@
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "run_program.hpp"
+#include "scratch.hpp"
 
 namespace {
 
@@ -55,9 +57,13 @@ std::map<std::string, csv_row> csv_rows(const std::string& text) {
 } // namespace
 
 TEST(campaign_outcomes, each_category_from_a_real_campaign) {
-    const std::string dir = temp_path("campaign-outcomes");
+    const scratch_folder scratch;
+    const std::string dir = scratch.path;
+    // GNU parallel's cache goes in the test's folder, not in HOME.
+    const std::string cache = scratch.file("parallel-home");
+    mkdir(cache.c_str(), 0700);
+    setenv("PARALLEL_HOME", cache.c_str(), 1);
     int status = 0;
-    run_shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", &status);
     const std::string out = dir + "/results";
     const std::string instance_list[] = {"first_fit_trap", "four_racks", "no_packing", "refused",
                                          "two_bins"};

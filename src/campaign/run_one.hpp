@@ -1,4 +1,4 @@
-// One run of a campaign: a solver on an instance's model, within its limit,
+// One run of a campaign: a solver on an instance's model, within its limits,
 // measured, and its answer decoded. It runs in the campaign's folder, or in
 // the copy of it that another machine holds, with the programs in bin/ and
 // the instance in instances/; its results go to runs/SOLVER/INSTANCE/.
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "campaign/solvers.hpp"
+#include "campaign/stop_signals.hpp" // which the worker and the driver watch
 
 struct run_request {
     std::string instance_file; // its copy in the campaign: instances/NAME.txt
@@ -23,17 +24,11 @@ struct run_request {
 // The folder of a run's results, relative to the campaign's folder.
 std::string run_folder(const std::string& solver, const std::string& instance);
 
-// The seconds that a run may go on past its limit before it is stopped:
-// a tenth of the limit, at least 5.
-long grace_seconds(long limit);
-
 // Does the run and writes its record, runs/SOLVER/INSTANCE/run, last, whole:
-// a run without it is not complete. Returns 0 when the record is written,
-// 130 when a signal stopped the run first (nothing of it is kept), 2 when a
-// file of it cannot be written (with a message on standard error).
+// a run without it is not complete. Every process the run started has
+// ended by then. Returns campaign_exit's codes: done when the record is
+// written; interrupted when a signal stopped the run first (nothing of it
+// is kept); harness_fault, with a line on standard error and no record,
+// when the run's model, solver or files could not be reached or made.
+// Two workers of one run take their turns.
 int run_one(const run_request& request);
-
-// Set by the signal handlers while a run goes on: the signal that asked the
-// process to stop, or 0.
-void watch_stop_signals();
-int stop_signal_seen();
