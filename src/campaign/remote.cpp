@@ -246,23 +246,28 @@ long machine_slots(const std::string& machines_file, long jobs, long guess) {
 void finish_machines(const std::string& machines_file) {
     const std::string scratch = folder_of(machines_file);
     const std::string work = base_name(scratch);
-    // The work folder's name is ours, and nothing but letters, digits and
-    // '-': it goes into the command as it is, and no part of the
-    // sshloginfile goes into it.
-    if (plain(work) && work.find('/') == std::string::npos) {
-        std::vector<std::string> args = {"parallel", "--nonall", "-j", "0"};
-        for (const login_entry& m : machines_in(machines_file)) {
-            if (is_here(m)) {
-                rmdir(work.c_str()); // the empty one GNU parallel made here
-                continue;
-            }
-            args.push_back("-S");
-            args.push_back(login_line(m, default_ssh(), shared_connection(scratch)));
+    const std::vector<login_entry> machines = machines_in(machines_file);
+    // The work folder's name is ours, of letters, digits and '-' only: it
+    // goes into the command as it is, and no part of the sshloginfile goes
+    // into the command. All the machines at once.
+    std::vector<pid_t> removals;
+    for (const login_entry& m : machines) {
+        if (is_here(m)) {
+            rmdir(work.c_str()); // the empty one GNU parallel made here
+            removals.push_back(0);
+        } else {
+            removals.push_back(
+                plain(work) ? start({"parallel", "--nonall", "-S",
+                                     login_line(m, default_ssh(), shared_connection(scratch)),
+                                     "rm -rf -- '" + work + "'"},
+                                    "")
+                            : -1);
         }
-        if (args.size() > 4) {
-            args.push_back("rm -rf -- '" + work + "'");
-            ended_well(start(args, ""));
-        }
+    }
+    for (std::size_t k = 0; k < machines.size(); ++k) {
+        if (removals[k] == 0 || ended_well(removals[k])) continue;
+        say("machine " + machines[k].login + " does not answer: its folder " + work +
+            " is left there");
     }
     // Each shared connection ends with its last use, not 60 s later.
     for (const std::string& name : names_in(scratch)) {
