@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -361,6 +362,158 @@ TEST(campaign_remote, the_runs_of_a_machine_that_goes_away_go_to_the_others) {
             "");
         if (!HasFailure()) remove_folder(dir);
     }
+}
+
+// Ctrl-C midway: the runs that ended are kept, and the machine is left as
+// it was found, though a run was going on it.
+TEST(campaign_remote, an_interrupt_leaves_the_machines_as_they_were) {
+    const std::string dir = fresh_folder("campaign-remote-interrupt");
+    write_file(dir + "/machines", "2/m1\n");
+    int status = 0;
+    run_shell("cp '" + solvers + "/stubborn' '" + dir + "/stubborn-here'", &status);
+    const std::string said = run_shell(
+        "cd '" + dir + "' || exit; PARALLEL_SSH='" + solvers + "/ssh' STAND_IN_HOSTS='" + dir +
+            "/hosts' TMPDIR='" + dir + "/tmp' setsid " + campaign_bin +
+            " -t 60 -o results --sshloginfile machines -s 'silent=" + solvers +
+            "/silent {model}' -s 'stubborn=" + dir + "/stubborn-here {model}' " + fixtures +
+            "/campaign/two_bins.txt > said 2>&1 & pid=$!; "
+            "for k in $(seq 300); do [ -f results/runs/silent/two_bins/run ] && "
+            "pgrep -f '" +
+            dir +
+            "/stubborn-her[e]' > /dev/null && break; sleep 0.1; done; "
+            "kill -INT -$pid; wait $pid; echo \"exit $?\"; cat said",
+        &status);
+    EXPECT_EQ(said, "exit 130\npack2opb-campaign: interrupted: the runs that ended are kept; "
+                    "--resume runs the rest\n");
+    EXPECT_TRUE(exists(dir + "/results/runs/silent/two_bins/run"));
+    EXPECT_FALSE(exists(dir + "/results/runs/stubborn/two_bins/run"));
+    EXPECT_NE(read_file(dir + "/hosts/calls").find("m1\n"), std::string::npos);
+    EXPECT_EQ(run_shell("find '" + dir + "/hosts/m1' '" + dir + "/tmp' -mindepth 1", &status), "");
+    EXPECT_FALSE(exists(scratch_folder(read_file(dir + "/results/joblog.txt"))));
+    // The run that was going goes on until its worker's limit, in a
+    // process group of its own that a stand-in machine shares with this one
+    // (on a real machine, GNU parallel's remote side ends it when ssh goes):
+    // the test's own copy of the solver, and its worker, are ended here.
+    run_shell("for p in $(pgrep -f '" + dir + "/stubborn-her[e]'); do kill -KILL $p; done",
+              &status);
+    if (!HasFailure()) remove_folder(dir);
+}
+
+// An sshd of the test's own on 127.0.0.1, which lets root in with a key of
+// the test's own; stopped when the test ends, however it ends.
+struct local_sshd {
+    std::string dir;
+    std::string pid;
+    bool made_run_dir = false;
+    ~local_sshd() {
+        int status = 0;
+        if (!pid.empty())
+            run_shell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.1; done",
+                      &status);
+        if (made_run_dir) rmdir("/run/sshd");
+    }
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// Starts the sshd, with its keys and its configuration and the client's in
+// dir; "" when it runs, else why it cannot.
+std::string start_sshd(local_sshd& d, const std::string& dir) {
+    if (geteuid() != 0) return "the test logs in as root, and sshd lets root in only as root";
+    if (access("/usr/sbin/sshd", X_OK) != 0) return "openssh-server is not installed";
+    const int port = free_port();
+    if (port == 0) return "no free port on 127.0.0.1";
+    int status = 0;
+    run_shell("cd '" + dir +
+                  "' && ssh-keygen -q -t ed25519 -N '' -f host_key && "
+                  "ssh-keygen -q -t ed25519 -N '' -f client_key && "
+                  "cp client_key.pub authorized_keys",
+              &status);
+    if (status != 0) return "ssh-keygen failed";
+    const std::string p = std::to_string(port);
+    write_file(dir + "/sshd_config",
+               "Port " + p + "\nListenAddress 127.0.0.1\nHostKey " + dir +
+                   "/host_key\nAuthorizedKeysFile " + dir + "/authorized_keys\nPidFile " + dir +
+                   "/sshd.pid\nPermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                   "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n");
+    write_file(dir + "/ssh_config", "Host *\n  Port " + p + "\n  IdentityFile " + dir +
+                                        "/client_key\n  StrictHostKeyChecking no\n"
+                                        "  UserKnownHostsFile " +
+                                        dir + "/known_hosts\n  BatchMode yes\n");
+    // Where sshd drops its privileges; made by the system's service, if any.
+    d.made_run_dir = mkdir("/run/sshd", 0755) == 0;
+    const std::string said = run_shell(
+        "/usr/sbin/sshd -f '" + dir + "/sshd_config' -E '" + dir + "/sshd.log' 2>&1", &status);
+    if (status != 0) return "sshd did not start: " + said;
+    for (int k = 0; k < 100 && d.pid.empty(); ++k) {
+        if (exists(dir + "/sshd.pid")) d.pid = read_file(dir + "/sshd.pid");
+        while (!d.pid.empty() && d.pid.back() == '\n') d.pid.pop_back();
+        if (d.pid.empty()) usleep(100 * 1000);
+    }
+    if (d.pid.empty()) return "sshd wrote no pid file";
+    run_shell("ssh -F '" + dir + "/ssh_config' root@127.0.0.1 true 2>&1", &status);
+    if (status != 0) return "no login through the sshd: " + read_file(dir + "/sshd.log");
+    return "";
+}
+
+// The names in root's home that look like a campaign's work folder.
+std::string work_folders_at_home() {
+    const passwd* root = getpwuid(0);
+    return work_folders_in(root ? root->pw_dir : "/root");
+}
+
+// Over a real ssh: the programs and the instances sent once, every run
+// back with its files, one connection for everything, and the machine left
+// as it was found.
+TEST(campaign_remote, over_a_real_sshd_on_this_machine) {
+    const std::string dir = fresh_folder("campaign-sshd");
+    local_sshd d;
+    const std::string why = start_sshd(d, dir);
+    if (!why.empty()) {
+        remove_folder(dir);
+        GTEST_SKIP() << why;
+    }
+    const int logins_before = occurrences(read_file(dir + "/sshd.log"), "Accepted publickey");
+    const std::string home_before = work_folders_at_home();
+    write_file(dir + "/machines", "2/ssh -F " + dir + "/ssh_config root@127.0.0.1\n");
+    int status = 0;
+    const std::string said =
+        run_shell("cd '" + dir + "' && TMPDIR='" + dir + "/tmp' " + campaign_bin +
+                      " -t 10 -o results --sshloginfile machines -s clasp "
+                      "-s 'silent=" +
+                      solvers + "/silent {model}'" + all_instances() + " 2>&1",
+                  &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "");
+    for (const char* s : {"clasp", "silent"})
+        for (const char* i : instance_names)
+            for (const char* f : {"answer", "solver.err", "decode.json", "decode.err", "run"})
+                EXPECT_TRUE(exists(dir + "/results/runs/" + s + "/" + i + "/" + f))
+                    << s << " " << i << " " << f;
+    EXPECT_NE(read_file(dir + "/results/runs/clasp/two_bins/decode.json").find("\"outcome\""),
+              std::string::npos);
+    // The check's login was the one login: every run, every copy and the
+    // cleanup went through its connection.
+    EXPECT_EQ(occurrences(read_file(dir + "/sshd.log"), "Accepted publickey") - logins_before, 1)
+        << read_file(dir + "/sshd.log");
+    EXPECT_EQ(work_folders_at_home(), home_before);
+    const std::string joblog = read_file(dir + "/results/joblog.txt");
+    EXPECT_FALSE(exists(scratch_folder(joblog))) << joblog;
+    EXPECT_EQ(run_shell("find '" + dir + "/tmp' -mindepth 1", &status), "");
+    if (!HasFailure()) remove_folder(dir);
 }
 
 TEST(campaign_remote, the_slots_are_each_lines_count_or_minus_j) {
