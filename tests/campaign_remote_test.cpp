@@ -306,10 +306,12 @@ TEST(campaign_remote, the_runs_of_a_machine_that_goes_away_go_to_the_others) {
         bool all_done;
     } cases[] = {
         {"away from the start", "1/m1\n1/m2\n", "touch m1.down", true},
-        // The check, the two folders sent, and two runs (the run and its
-        // copy back): 1 + 2 * 2 + 2 * 2 calls, then no more.
-        {"away midway", "1/m1\n1/m2\n", "echo 9 > m1.lives", true},
-        {"the only one, away midway", "2/m1\n", "echo 9 > m1.lives", false},
+        // The check and the two folders sent (a call to make the folder
+        // there, one to copy it), then one run (its own call and its copy
+        // back): 1 + 2 * 2 + 2 calls, then no more. Its next run, at least,
+        // goes to m1 once it has gone away.
+        {"away midway", "1/m1\n1/m2\n", "echo 7 > m1.lives", true},
+        {"the only one, away midway", "2/m1\n", "echo 7 > m1.lives", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,6 +344,7 @@ TEST(campaign_remote, the_runs_of_a_machine_that_goes_away_go_to_the_others) {
                             "refused\n");
             // Tried once, by the check, and never again.
             EXPECT_EQ(occurrences(calls, "m1 down\n"), 1) << calls;
+            EXPECT_EQ(joblog.find(" m1\t"), std::string::npos) << joblog;
             EXPECT_EQ(calls.find("m1\n"), std::string::npos) << calls;
         } else {
             // Runs were sent to m1 once it had gone away: more calls failed
@@ -349,6 +352,9 @@ TEST(campaign_remote, the_runs_of_a_machine_that_goes_away_go_to_the_others) {
             EXPECT_TRUE(exists(dir + "/hosts/m1.down"));
             EXPECT_GE(occurrences(calls, "m1 down\n"), 2) << calls;
             EXPECT_NE(calls.find("m1\n"), std::string::npos) << calls;
+            if (c.all_done) {
+                EXPECT_NE(joblog.find(" m1\t"), std::string::npos) << joblog;
+            }
             EXPECT_NE(said.find("machine m1 does not answer: its folder pack2opb-campaign-"),
                       std::string::npos)
                 << said;
