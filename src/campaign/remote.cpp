@@ -21,8 +21,10 @@
 
 namespace {
 
-// The name of the file of machines in the scratch folder.
+// The name of the file of machines in the scratch folder, and how the
+// scratch folder's name, which is also the work folder's, starts.
 const char machines_name[] = "machines";
+const char work_prefix[] = "pack2opb-campaign-";
 
 // How long ssh waits for a machine to take a connection before it gives up
 // on it: long enough for a loaded machine across a network, short enough
@@ -54,11 +56,18 @@ bool plain(const std::string& text) {
     return !text.empty();
 }
 
+// Whether a name is that of a work folder of ours, and nothing else: it
+// goes into a shell command on each machine as it is.
+bool ours(const std::string& name) {
+    return name.rfind(work_prefix, 0) == 0 && name.find('/') == std::string::npos &&
+           name.find('.') == std::string::npos && plain(name);
+}
+
 // A new scratch folder under root: "" if it cannot be made, or if the ssh
 // sockets in it would have a path too long for a socket.
 std::string scratch_in(const std::string& root) {
     if (!plain(root)) return "";
-    std::string path = root + "/pack2opb-campaign-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string path = root + "/" + work_prefix + std::to_string(getpid()) + "-XXXXXX";
     if (path.size() + 1 + socket_name + socket_suffix >= sizeof(sockaddr_un{}.sun_path)) return "";
     return mkdtemp(&path[0]) ? path : "";
 }
@@ -202,8 +211,8 @@ std::vector<std::string> remote_arguments(const std::string& machines_file, long
     const std::string work = base_name(folder_of(machines_file));
     // Everything a run reads goes to each machine once, at the start: the
     // programs and the instances, a folder each. Each run's folder comes
-    // back whole, in one copy; the
-    // runs are left there until the campaign's end removes the work folder.
+    // back whole, in one copy; the runs are left there until the
+    // campaign's end removes the work folder.
     // Everything sent to a machine goes through one ssh connection, but each
     // use of it is still a session, a login shell on the machine.
     std::vector<std::string> args = {"--sshloginfile", machines_file, "--workdir",  work,
@@ -247,9 +256,9 @@ void finish_machines(const std::string& machines_file) {
     const std::string scratch = folder_of(machines_file);
     const std::string work = base_name(scratch);
     const std::vector<login_entry> machines = machines_in(machines_file);
-    // The work folder's name is ours, of letters, digits and '-' only: it
-    // goes into the command as it is, and no part of the sshloginfile goes
-    // into the command. All the machines at once.
+    // The work folder's name is ours, of letters, digits and '-' only (see
+    // ours): it goes into the command as it is, and no part of the
+    // sshloginfile goes into the command. All the machines at once.
     std::vector<pid_t> removals;
     for (const login_entry& m : machines) {
         if (is_here(m)) {
@@ -257,11 +266,11 @@ void finish_machines(const std::string& machines_file) {
             removals.push_back(0);
         } else {
             removals.push_back(
-                plain(work) ? start({"parallel", "--nonall", "-S",
-                                     login_line(m, default_ssh(), shared_connection(scratch)),
-                                     "rm -rf -- '" + work + "'"},
-                                    "")
-                            : -1);
+                ours(work) ? start({"parallel", "--nonall", "-S",
+                                    login_line(m, default_ssh(), shared_connection(scratch)),
+                                    "rm -rf -- '" + work + "'"},
+                                   "")
+                           : -1);
         }
     }
     for (std::size_t k = 0; k < machines.size(); ++k) {
