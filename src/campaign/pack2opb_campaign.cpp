@@ -19,6 +19,7 @@
 #include "campaign/files.hpp"
 #include "campaign/progress.hpp"
 #include "campaign/record.hpp"
+#include "campaign/remote.hpp"
 #include "campaign/run_one.hpp"
 #include "campaign/solvers.hpp"
 #include "campaign/tables.hpp"
@@ -213,28 +214,6 @@ void remove_tree(const std::string& path) {
     }
 }
 
-// How many runs go at once: -j on each machine of the sshloginfile, or as
-// many as a line's "N/" says.
-long slots_of(const options& opt, long jobs) {
-    if (opt.sshloginfile.empty()) return jobs;
-    std::string text;
-    if (!read_whole(opt.sshloginfile, text)) return jobs;
-    long slots = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t slash = line.find('/');
-        long n = 0;
-        slots += slash != std::string::npos && positive(line.substr(0, slash), n) ? n : jobs;
-    }
-    return slots > 0 ? slots : jobs;
-}
-
 // Runs the jobs through GNU parallel, with the progress on a terminal;
 // returns whether a signal stopped the campaign.
 bool run_jobs(const options& opt, const std::vector<job>& jobs, long per_machine,
@@ -248,23 +227,8 @@ bool run_jobs(const options& opt, const std::vector<job>& jobs, long per_machine
     std::vector<std::string> args = {
         "parallel", "--colsep",   "\\t",    "-j",   std::to_string(per_machine),
         "--joblog", "joblog.txt", "--halt", "never"};
-    if (!sshloginfile.empty()) {
-        const std::string work = "pack2opb-campaign-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(static_cast<long>(time(nullptr)));
-        for (const std::string& a :
-             {std::string("--sshloginfile"), sshloginfile, std::string("--workdir"), work,
-              std::string("--basefile"), std::string("bin/pack2opb"), std::string("--basefile"),
-              std::string("bin/pack2opb-decode"), std::string("--basefile"),
-              std::string("bin/pack2opb-campaign"), std::string("--transferfile"),
-              std::string("{1}")})
-            args.push_back(a);
-        // The record last: a run is complete once it has come back.
-        for (const char* name : {"answer", "solver.err", "decode.json", "decode.err", "run"}) {
-            args.push_back("--return");
-            args.push_back(std::string("runs/{3}/{2}/") + name);
-        }
-        args.push_back("--cleanup");
-    }
+    if (!sshloginfile.empty())
+        for (const std::string& a : remote_arguments(sshloginfile, opt.jobs)) args.push_back(a);
     for (const char* a : {"bin/pack2opb-campaign", "--run", "{1}", "{2}", "{3}", "{4}", "{5}",
                           "{6}", "::::", "jobs.tsv"})
         args.push_back(a);
@@ -286,8 +250,9 @@ bool run_jobs(const options& opt, const std::vector<job>& jobs, long per_machine
         execvp("parallel", argv.data());
         _exit(127);
     }
-    progress_line progress =
-        start_progress(static_cast<long>(jobs.size()), slots_of(opt, per_machine));
+    progress_line progress = start_progress(
+        static_cast<long>(jobs.size()),
+        sshloginfile.empty() ? per_machine : machine_slots(sshloginfile, opt.jobs, per_machine));
     bool forwarded = false;
     for (;;) {
         int status = 0;
@@ -342,13 +307,12 @@ int campaign(const options& opt, const char* argv0) {
     }
     std::string sshloginfile;
     if (!opt.sshloginfile.empty()) {
-        char path[PATH_MAX];
-        if (access(opt.sshloginfile.c_str(), R_OK) != 0 ||
-            !realpath(opt.sshloginfile.c_str(), path)) {
-            say("sshloginfile " + opt.sshloginfile + ": " + std::strerror(errno));
+        std::string error;
+        sshloginfile = checked_login_file(opt.sshloginfile, error);
+        if (sshloginfile.empty()) {
+            say(error);
             return 2;
         }
-        sshloginfile = path;
     } else {
         for (const solver& s : opt.solvers) {
             const std::string missing = missing_program(s);
@@ -419,9 +383,17 @@ int campaign(const options& opt, const char* argv0) {
             for (const job& other : jobs) j.shared_runs += other.instance == j.instance;
     }
     const long per_machine = opt.jobs > 0 ? opt.jobs : usable_cores();
-    const bool interrupted = !jobs.empty() && run_jobs(opt, jobs, per_machine, sshloginfile);
+    std::string machines, error;
+    if (!sshloginfile.empty() && !jobs.empty()) {
+        machines = prepare_machines(sshloginfile, error);
+        if (machines.empty()) {
+            say(error);
+            return 2;
+        }
+    }
+    const bool interrupted = !jobs.empty() && run_jobs(opt, jobs, per_machine, machines);
+    if (!machines.empty()) finish_machines(machines);
     remove_tree("models");
-    std::string error;
     if (!write_tables(error)) {
         say(error);
         return 2;
