@@ -2,6 +2,7 @@
 // lines from the programs.
 #include "campaign/machine_facts.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -100,7 +101,10 @@ bool program_output(const std::vector<std::string>& argv, int timeout_ms, std::s
                               deadline - std::chrono::steady_clock::now())
                               .count();
         struct pollfd p = {fds[0], POLLIN, 0};
-        if (pid < 0 || left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        if (pid < 0 || left <= 0) break;
+        const int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue; // a signal, noted by its handler
+        if (ready <= 0) break;
         char buffer[4096];
         const ssize_t got = read(fds[0], buffer, sizeof buffer);
         if (got <= 0) break;

@@ -226,7 +226,9 @@ campaign_exit run_and_tabulate(const options& opt, std::vector<run_request>& job
 }
 
 campaign_exit campaign(options& opt, const char* argv0) {
-    // Everything is checked before any run starts.
+    // A stop signal from here on ends the campaign in its order, whatever
+    // it is doing; everything is checked before any run starts.
+    watch_stop_signals();
     std::vector<instance_entry> instances;
     std::string sshloginfile, tools, error;
     campaign_settings settings;
@@ -234,6 +236,10 @@ campaign_exit campaign(options& opt, const char* argv0) {
         (!opt.count && !settings_of(opt, instances, settings, error))) {
         say(error);
         return campaign_exit::usage;
+    }
+    if (stop_signal_seen() != 0) {
+        say("interrupted before any run");
+        return campaign_exit::interrupted;
     }
     if (opt.count) {
         const std::string count = std::to_string(instances.size() * opt.solvers.size()) + "\n";
@@ -250,7 +256,11 @@ campaign_exit campaign(options& opt, const char* argv0) {
         return campaign_exit::usage;
     }
     std::vector<run_request> jobs = runs_to_do(opt, instances);
-    watch_stop_signals();
+    if (stop_signal_seen() != 0) {
+        release_lock(lock);
+        say("interrupted before any run");
+        return campaign_exit::interrupted;
+    }
     if (opt.task > 0) {
         // A task translates its instance for itself, and makes no tables.
         const int status = jobs.empty() ? code(campaign_exit::done) : run_one(jobs[0]);
