@@ -87,7 +87,11 @@ bool hold_folder(const options& opt, const std::string& started, folder_lock& lo
     lock_holder me{this_machine().host, task ? 0 : static_cast<long>(getpid()), 0, started};
     lock_holder previous;
     std::string error;
-    if (take_lock(opt.dir, task, me, lock, previous, error) != lock_result::taken) {
+    const lock_result got = take_lock(opt.dir, task, me, lock, previous, error);
+    // A task on a file system without locks still runs: a campaign there
+    // cannot lock the folder either, so none can run beside it.
+    if (got == lock_result::failed && task) return true;
+    if (got != lock_result::taken) {
         say(error);
         return false;
     }
