@@ -36,8 +36,10 @@ bool runs(const lock_holder& h) {
 
 bool write_holder(int fd, const lock_holder& h) {
     const std::string text = lock_text(h);
-    return ftruncate(fd, 0) == 0 &&
-           pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    // Written over the old lines, then cut to length: a campaign refused
+    // meanwhile reads a holder, never an empty file.
+    return pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+           ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
 } // namespace
