@@ -1,4 +1,4 @@
-// The campaign's driver in its parts: the names it refuses, the solvers'
+// The campaign's driver piece by piece: the names it refuses, the solvers'
 // paths made absolute, the job description, the folder's lock, the
 // campaign's record and what a resume must share with it, the options.
 
@@ -62,7 +62,7 @@ TEST(campaign_names, refused_or_carried_exactly) {
     const struct {
         const char* base;
         bool refused;
-        const char* reason; // a part of the message
+        const char* reason; // a piece of the message
     } cases[] = {
         {"..txt", true, "'.', names no folder"},
         {"...txt", true, "'..', names no folder"},
