@@ -20,8 +20,9 @@
 
 namespace {
 
-// How long a program may take to say its version.
-constexpr int version_timeout_ms = 5000;
+// How long a program may take to say its version: a solver's wrapper that
+// takes --version for a model runs that long at most, at the campaign's start.
+constexpr int version_timeout_ms = 2000;
 constexpr long bytes_per_mib = 1024 * 1024;
 
 // The value of the first "key : value" line of /proc/cpuinfo with the key.

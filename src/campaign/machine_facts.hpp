@@ -28,7 +28,7 @@ bool program_output(const std::vector<std::string>& argv, int timeout_ms, std::s
 
 // The first line the program writes on standard output when run with the
 // arguments in argv (argv[0] found in PATH), standard input empty; "" when
-// it cannot run, exits other than 0, or takes over 5 s.
+// it cannot run, exits other than 0, or takes over 2 s.
 std::string version_line(const std::vector<std::string>& argv);
 
 // The solver's version as far as this machine tells: a command that runs a
