@@ -484,6 +484,8 @@ TEST(campaign, one_campaign_a_folder_its_record_and_a_resume_of_the_same_setting
         {"-j 1 -t 5 -m 512", ""},
     };
     run_shell("rm -r '" + dir + "/results/runs/clasp/uneven'", &status);
+    // A job log that an earlier campaign wrote in joblog.txt itself is kept.
+    run_shell("cd '" + dir + "/results' && rm joblog.txt && echo earlier > joblog.txt", &status);
     for (const auto& r : resumes) {
         SCOPED_TRACE(r.options);
         EXPECT_EQ(run_shell("cd '" + dir + "' && " + campaign_bin + " --resume " + r.options +
@@ -506,6 +508,7 @@ TEST(campaign, one_campaign_a_folder_its_record_and_a_resume_of_the_same_setting
     EXPECT_EQ(lines_of(newest), 2) << newest;
     EXPECT_EQ(lines_of(read_file(dir + "/results/" + first["joblog"].get<std::string>())), 5);
     EXPECT_EQ(read_file(dir + "/results/joblog.txt"), newest);
+    EXPECT_EQ(run_shell("cat '" + dir + "/results/joblogs/'earlier-*.txt", &status), "earlier\n");
     if (!HasFailure()) remove_folder(dir);
 }
 
@@ -529,7 +532,9 @@ TEST(campaign, a_signal_to_the_campaign_alone_ends_all_it_started) {
         EXPECT_EQ(said, std::string(signal) == "KILL" ? "137\n" : "130\n");
         // Nothing of it is left once it has gone, but after KILL, where GNU
         // parallel ends its jobs itself, and the resume ends what is left.
-        if (std::string(signal) != "KILL") EXPECT_EQ(slow_ones_running(dir), "0\n");
+        if (std::string(signal) != "KILL") {
+            EXPECT_EQ(slow_ones_running(dir), "0\n");
+        }
         EXPECT_FALSE(exists(dir + "/results/runs/slow/two_bins/run"));
         EXPECT_EQ(run_shell("cd '" + dir + "' && " + run + " --resume 2>&1", &status), "");
         EXPECT_EQ(status, 0);

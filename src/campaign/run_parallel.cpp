@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -117,7 +118,13 @@ bool run_jobs(const options& opt, const std::vector<run_request>& jobs, long per
     std::string list;
     for (const run_request& q : jobs) list += job_line(q);
     write_atomically("jobs.tsv", list);
-    // joblog.txt is the last campaign's job log; each keeps its own.
+    // joblog.txt is the last campaign's job log; each keeps its own. One
+    // that a campaign before them wrote there itself is kept too.
+    struct stat st;
+    if (lstat("joblog.txt", &st) == 0 && S_ISREG(st.st_mode))
+        rename(
+            "joblog.txt",
+            ("joblogs/earlier-" + std::to_string(static_cast<long>(st.st_mtime)) + ".txt").c_str());
     unlink("joblog.txt");
     (void)!symlink(joblog.c_str(), "joblog.txt");
     const pid_t pid = start_parallel(parallel_arguments(per_machine, sshloginfile, joblog));
