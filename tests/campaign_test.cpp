@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "run_program.hpp"
 #include "scratch.hpp"
 
@@ -93,7 +95,8 @@ TEST(campaign, bad_input_is_refused_before_any_run) {
                   "/other' && printf '#!/bin/sh\\necho parallel from moreutils\\n' "
                   "> '" +
                   dir + "/other/parallel' && chmod +x '" + dir + "/other/parallel' && touch '" +
-                  dir + "/file' && mkdir -p '" + dir + "/a' '" + dir + "/b' && touch '" + dir +
+                  dir + "/file' '" + dir + "/..txt' '" + dir + "/a,b.txt' '" + dir +
+                  "/=cmd.txt' && mkdir -p '" + dir + "/a' '" + dir + "/b' && touch '" + dir +
                   "/a/x.txt' '" + dir + "/b/x.txt'",
               &status);
     const std::string one = fixtures + "/campaign/two_bins.txt";
@@ -132,6 +135,16 @@ TEST(campaign, bad_input_is_refused_before_any_run) {
          "sshloginfile none: No such file or directory"},
         {"an unknown option", "--jobs 2 -s clasp " + one,
          "unknown option '--jobs' (see pack2opb-campaign --help)"},
+        {"an instance named '.'", "-s clasp ..txt",
+         "instance ..txt: its name without the extension, '.', names no folder: rename it"},
+        {"an instance with a comma", "-s clasp a,b.txt",
+         "instance a,b.txt: its name holds a comma, which parts a solver's arguments and "
+         "runs.csv's fields: rename it"},
+        {"an instance read as a formula", "-s clasp =cmd.txt",
+         "instance =cmd.txt: its name begins with '=', which a spreadsheet reads as a formula: "
+         "rename it"},
+        {"a relative solver not there", "-s 'x=./nothere.sh {model}' " + one,
+         "solver 'x': ./nothere.sh is no program in " + dir},
         {"another parallel", "-s clasp " + one,
          "GNU parallel is not installed (apt-get install parallel): it runs the campaign"},
     };
@@ -372,4 +385,213 @@ TEST(campaign, a_progress_line_on_a_terminal_only) {
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     EXPECT_EQ(csv_rows(dir + "/results/runs.csv").size(), 2u);
+}
+
+namespace {
+
+// A solver of the test's own in dir: a second's wait, then clasp; found by
+// its path once the test is over.
+void slow_solver(const std::string& dir) {
+    write_file(dir + "/slow.sh", "#!/bin/sh\nsleep 1\nexec clasp \"$1\"\n");
+    int status = 0;
+    run_shell("chmod +x '" + dir + "/slow.sh'", &status);
+}
+
+// How many processes run the test's slow solver of dir (the pattern does
+// not match the shell's own command line).
+std::string slow_ones_running(const std::string& dir) {
+    int status = 0;
+    return run_shell("pgrep -f '" + dir + "/slow.s[h]' | wc -l", &status);
+}
+
+// Every run of the campaign in out right: the four of two instances by the
+// slow solver and clasp.
+void expect_four_right_rows(const std::string& out) {
+    auto rows = csv_rows(out + "/runs.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    for (auto& [key, r] : rows) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(r["outcome"], "valid");
+        EXPECT_EQ(r["optimal"], "both");
+    }
+}
+
+} // namespace
+
+TEST(campaign, one_campaign_a_folder_its_record_and_a_resume_of_the_same_settings) {
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
+    slow_solver(dir);
+    const std::string tail = " -o results -s 'slow=./slow.sh {model}' -s clasp " + fixtures +
+                             "/campaign/two_bins.txt " + fixtures + "/campaign/uneven.txt";
+    const std::string base = campaign_bin + " -j 2 -t 5 -m 512";
+    int status = 0;
+    // The second campaign comes once the first holds the folder.
+    const std::string said = run_shell(
+        "cd '" + dir + "' || exit; " + base + " --plot-log" + tail + " 2>first & pid=$!; " +
+            "for k in $(seq 100); do [ -s results/campaign.lock ] && break; sleep 0.05; done; " +
+            base + tail + " 2>&1; echo \"second $? $pid $(hostname)\"; wait $pid; " +
+            "echo \"first $?\"; cat first",
+        &status);
+    const std::size_t second = said.find("second 2 ");
+    ASSERT_NE(second, std::string::npos) << said;
+    std::string pid_host = said.substr(second + 9, said.find('\n', second) - second - 9);
+    const std::string pid = pid_host.substr(0, pid_host.find(' '));
+    const std::string host = pid_host.substr(pid_host.find(' ') + 1);
+    EXPECT_EQ(said.rfind("pack2opb-campaign: results is in use by the campaign of process " + pid +
+                             " on host " + host + ", started 20",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("\nfirst 0\n"), std::string::npos) << said;
+    expect_four_right_rows(dir + "/results");
+
+    // The record: the machine, the versions, the settings.
+    const auto record = nlohmann::json::parse(read_file(dir + "/results/campaign.json"));
+    const auto& settings = record["settings"];
+    EXPECT_EQ(settings["time_limit_s"], 5);
+    EXPECT_EQ(settings["grace_s"], 5);
+    EXPECT_EQ(settings["kill_delay_s"], 5);
+    EXPECT_EQ(settings["memory_limit_mib"], 512);
+    ASSERT_EQ(settings["solvers"].size(), 2u);
+    EXPECT_EQ(settings["solvers"][0]["command"], dir + "/slow.sh {model}"); // made absolute
+    EXPECT_EQ(settings["solvers"][1]["command"], "clasp --time-limit={limit} {model}");
+    const std::string sum = run_shell("sha256sum < " + fixtures + "/campaign/uneven.txt", &status);
+    EXPECT_EQ(settings["instances"][1]["name"], "uneven");
+    EXPECT_EQ(settings["instances"][1]["sha256"], sum.substr(0, 64));
+    ASSERT_EQ(record["campaigns"].size(), 1u);
+    const auto& first = record["campaigns"][0];
+    EXPECT_EQ(std::to_string(first["pid"].get<long>()), pid);
+    EXPECT_EQ(first["host"], host);
+    EXPECT_EQ(first["resume"], false);
+    EXPECT_EQ(first["plot_log"], true);
+    EXPECT_EQ(first["runs"], 4);
+    EXPECT_GT(first["cores"].get<long>(), 0);
+    EXPECT_GT(first["memory_mib"].get<long>(), 0);
+    EXPECT_EQ(
+        first["kernel"].get<std::string>().rfind(run_shell("uname -s", &status).substr(0, 5), 0),
+        0u);
+    EXPECT_EQ(first["pack2opb_version"], PACK2OPB_VERSION);
+    EXPECT_EQ(first["parallel_version"].get<std::string>().rfind("GNU parallel ", 0), 0u);
+    EXPECT_EQ(first["solver_versions"]["clasp"].get<std::string>().rfind("clasp version ", 0), 0u);
+    EXPECT_TRUE(exists(dir + "/results/" + first["joblog"].get<std::string>()));
+
+    // A resume with other settings is refused, before any run; with the same, done.
+    const struct {
+        std::string options;
+        std::string said;
+    } resumes[] = {
+        {"-j 2 -t 50 -m 512",
+         "pack2opb-campaign: --resume with other settings than the campaign in results: the time "
+         "limit is 5 s there, 50 s here\n"},
+        {"-j 2 -t 5",
+         "pack2opb-campaign: --resume with other settings than the campaign in results: the "
+         "memory limit is 512 MiB there, 0 MiB here\n"},
+        {"-j 1 -t 5 -m 512", ""},
+    };
+    run_shell("rm -r '" + dir + "/results/runs/clasp/uneven'", &status);
+    // A job log that an earlier campaign wrote in joblog.txt itself is kept.
+    run_shell("cd '" + dir + "/results' && rm joblog.txt && echo earlier > joblog.txt", &status);
+    for (const auto& r : resumes) {
+        SCOPED_TRACE(r.options);
+        EXPECT_EQ(run_shell("cd '" + dir + "' && " + campaign_bin + " --resume " + r.options +
+                                tail + " 2>&1",
+                            &status),
+                  r.said);
+        EXPECT_EQ(status, r.said.empty() ? 0 : 2);
+        EXPECT_EQ(exists(dir + "/results/runs/clasp/uneven/run"), r.said.empty());
+    }
+    expect_four_right_rows(dir + "/results");
+    const auto again = nlohmann::json::parse(read_file(dir + "/results/campaign.json"));
+    ASSERT_EQ(again["campaigns"].size(), 2u);
+    EXPECT_EQ(again["campaigns"][0], first); // the first campaign's line kept
+    EXPECT_EQ(again["campaigns"][1]["resume"], true);
+    EXPECT_EQ(again["campaigns"][1]["runs"], 1);
+    // Each campaign kept its own job log.
+    EXPECT_NE(again["campaigns"][1]["joblog"], first["joblog"]);
+    const std::string newest =
+        read_file(dir + "/results/" + again["campaigns"][1]["joblog"].get<std::string>());
+    EXPECT_EQ(lines_of(newest), 2) << newest;
+    EXPECT_EQ(lines_of(read_file(dir + "/results/" + first["joblog"].get<std::string>())), 5);
+    EXPECT_EQ(read_file(dir + "/results/joblog.txt"), newest);
+    EXPECT_EQ(run_shell("cat '" + dir + "/results/joblogs/'earlier-*.txt", &status), "earlier\n");
+}
+
+TEST(campaign, a_signal_to_the_campaign_alone_ends_all_it_started) {
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
+    slow_solver(dir);
+    const std::string run = campaign_bin + " -j 3 -t 5 -o results -s 'slow=" + dir +
+                            "/slow.sh {model}' -s clasp " + fixtures + "/campaign/two_bins.txt " +
+                            fixtures + "/campaign/uneven.txt";
+    // Sent while the slow runs go on, to the campaign's process and to no
+    // other; each resumed after.
+    for (const char* signal : {"INT", "TERM", "HUP", "KILL"}) {
+        SCOPED_TRACE(signal);
+        int status = 0;
+        run_shell("rm -rf '" + dir + "/results'", &status);
+        const std::string said = run_shell(
+            "cd '" + dir + "' || exit; " + run + " 2>/dev/null & pid=$!; " +
+                "for k in $(seq 100); do pgrep -f '" + dir + "/slow.s[h]' >/dev/null && break; " +
+                "sleep 0.05; done; kill -" + signal + " $pid; wait $pid; echo $?",
+            &status);
+        EXPECT_EQ(said, std::string(signal) == "KILL" ? "137\n" : "130\n");
+        // Nothing of it is left once it has gone, but after KILL, where GNU
+        // parallel ends its jobs itself, and the resume ends what is left.
+        if (std::string(signal) != "KILL") {
+            EXPECT_EQ(slow_ones_running(dir), "0\n");
+        }
+        EXPECT_FALSE(exists(dir + "/results/runs/slow/two_bins/run"));
+        EXPECT_EQ(run_shell("cd '" + dir + "' && " + run + " --resume 2>&1", &status), "");
+        EXPECT_EQ(status, 0);
+        expect_four_right_rows(dir + "/results");
+        EXPECT_EQ(slow_ones_running(dir), "0\n");
+        EXPECT_FALSE(exists(dir + "/results/models"));
+    }
+}
+
+TEST(campaign, a_resume_ends_what_a_dead_campaign_left_running) {
+    const scratch_folder scratch;
+    const std::string dir = campaign_folder(scratch);
+    int status = 0;
+    // What a dead campaign's GNU parallel would be: a process of a session
+    // of its own named parallel, and a lock that names it.
+    const std::string sid = run_shell("cd '" + dir +
+                                          "' && (setsid bash -c 'exec -a parallel-left sleep 120' "
+                                          ">/dev/null 2>&1 &) ; sleep 0.3; "
+                                          "pgrep -f '^parallel-lef[t]' | head -1",
+                                      &status);
+    ASSERT_FALSE(sid.empty());
+    const std::string host = run_shell("hostname", &status);
+    run_shell("mkdir -p '" + dir +
+                  "/results' && printf 'host\\t%s\\npid\\t999999999\\n"
+                  "parallel_session\\t%s\\nstarted\\tthen\\n' '" +
+                  host.substr(0, host.size() - 1) + "' '" + sid.substr(0, sid.size() - 1) +
+                  "' > '" + dir + "/results/campaign.lock'",
+              &status);
+    const std::string said =
+        run_shell("cd '" + dir + "' && " + campaign_bin + " --resume -t 5 -o results -s clasp " +
+                      fixtures + "/campaign/two_bins.txt 2>&1",
+                  &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(run_shell("pgrep -f '^parallel-lef[t]' | wc -l", &status), "0\n");
+    EXPECT_EQ(csv_rows(dir + "/results/runs.csv")["two_bins,clasp"]["optimal"], "both");
+}
+
+TEST(campaign, counts_its_runs_for_a_job_array) {
+    int status = 0;
+    const std::string two =
+        fixtures + "/campaign/two_bins.txt " + fixtures + "/campaign/uneven.txt";
+    EXPECT_EQ(run_shell(campaign_bin + " --count -s clasp -s sat4j " + two, &status), "4\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run_shell(campaign_bin + " --count -s clasp " + two, &status), "2\n");
+    EXPECT_EQ(status, 0);
+    // What the campaign would refuse, the count refuses too.
+    EXPECT_EQ(run_shell(campaign_bin + " --count -s clasp " + two + " nothere.txt 2>&1", &status),
+              "pack2opb-campaign: instance nothere.txt: no such file\n");
+    EXPECT_EQ(status, 2);
+    // --help names the options a job array needs.
+    const std::string help = run_shell(campaign_bin + " --help", &status);
+    EXPECT_NE(help.find("--task K"), std::string::npos);
+    EXPECT_NE(help.find("--count"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "campaign/files.hpp"
+#include "campaign/job.hpp"
 #include "campaign/login_file.hpp"
 
 namespace {
@@ -215,9 +216,9 @@ std::vector<std::string> remote_arguments(const std::string& machines_file, long
     // campaign's end removes the work folder.
     // Everything sent to a machine goes through one ssh connection, but each
     // use of it is still a session, a login shell on the machine.
-    std::vector<std::string> args = {"--sshloginfile", machines_file, "--workdir",  work,
-                                     "--basefile",     "bin",         "--basefile", "instances",
-                                     "--return",       "runs/{3}/{2}"};
+    std::vector<std::string> args = {
+        "--sshloginfile", machines_file, "--workdir",      work, "--basefile", "bin", "--basefile",
+        "instances",      "--return",    returned_folder()};
     // GNU parallel's copies (its own options, or the user's), with a run's
     // files put in place together at the end, not one by one: a record
     // (the run's last file) never comes back without the others.

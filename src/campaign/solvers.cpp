@@ -2,6 +2,7 @@
 
 #include "campaign/files.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,24 @@ std::string missing_program(const solver& s) {
             return "solver '" + s.name + "': " + words[j + 1] + " is not installed";
     }
     return "";
+}
+
+bool program_word(const std::string& command, std::size_t& start, std::size_t& length) {
+    std::size_t k = 0;
+    for (;;) {
+        k = command.find_first_not_of(" \t", k);
+        if (k == std::string::npos) return false;
+        const std::size_t end = std::min(command.find_first_of(" \t", k), command.size());
+        const std::string word = command.substr(k, end - k);
+        const bool assignment =
+            word.find('=') != std::string::npos && word.find('/') == std::string::npos;
+        if (!assignment || end == command.size()) {
+            start = k;
+            length = end - k;
+            return word != "{model}";
+        }
+        k = end;
+    }
 }
 
 std::string shell_quoted(const std::string& text) {

@@ -2,6 +2,7 @@
 // as NAME=COMMAND, a command line with {model} and {limit} in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ bool parse_solver(const std::string& given, solver& s, std::string& error);
 // there: the command's first word, found in PATH, or its path; and for a
 // command that runs a jar, the jar.
 std::string missing_program(const solver& s);
+
+// Where the command's program is named: its first word past any leading
+// NAME=value assignments, from start, length bytes; false when it has none.
+bool program_word(const std::string& command, std::size_t& start, std::size_t& length);
 
 // The solver's command line for a run: {model} becomes the model's path,
 // quoted for the shell whatever its bytes, and {limit} the limit in seconds.
