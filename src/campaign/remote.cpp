@@ -19,6 +19,7 @@
 #include "campaign/files.hpp"
 #include "campaign/job.hpp"
 #include "campaign/login_file.hpp"
+#include "campaign/say.hpp"
 
 namespace {
 
@@ -37,11 +38,6 @@ const char persist_s[] = "60";
 // What ssh adds to a socket's path while it sets it up (".XXXXXXXXXXXXXXXX"),
 // and the length of the name %C gives it (a SHA-1 in hex).
 constexpr std::size_t socket_suffix = 17, socket_name = 40;
-
-void say(const std::string& text) {
-    const std::string line = "pack2opb-campaign: " + text + "\n";
-    (void)!write(STDERR_FILENO, line.data(), line.size());
-}
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');

@@ -15,6 +15,7 @@
 #include "campaign/files.hpp"
 #include "campaign/limits.hpp"
 #include "campaign/record.hpp"
+#include "campaign/say.hpp"
 #include "campaign/shared_model.hpp"
 
 namespace {
@@ -26,8 +27,7 @@ constexpr int cannot_execute_exit = 126, not_found_exit = 127;
 constexpr std::size_t host_name_bytes = 256;
 
 int harness_fault(const std::string& folder, const std::string& what) {
-    const std::string m = "pack2opb-campaign: " + folder + ": " + what + "\n";
-    (void)!write(STDERR_FILENO, m.data(), m.size());
+    say(folder + ": " + what);
     return code(campaign_exit::harness_fault);
 }
 
