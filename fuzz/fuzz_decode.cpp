@@ -13,11 +13,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "bound/bound.hpp"
+#include "bound/pattern_bound.hpp"
 #include "decode/answer.hpp"
-#include "decode/bound.hpp"
 #include "decode/first_fit.hpp"
 #include "decode/packing.hpp"
-#include "decode/pattern_bound.hpp"
 #include "decode/svg.hpp"
 #include "instance/instance.hpp"
 #include "instance/numbering.hpp"

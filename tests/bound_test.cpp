@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/bound.hpp"
+#include "bound/bound.hpp"
+#include "bound/pattern_bound.hpp"
 #include "decode/first_fit.hpp"
-#include "decode/pattern_bound.hpp"
 #include "instance_text.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "decode/knapsack.hpp"
+#include "bound/knapsack.hpp"
 
 namespace {
 

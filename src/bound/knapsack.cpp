@@ -1,4 +1,4 @@
-#include "decode/knapsack.hpp"
+#include "bound/knapsack.hpp"
 
 #include <algorithm>
 #include <cmath>

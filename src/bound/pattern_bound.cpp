@@ -1,4 +1,4 @@
-#include "decode/pattern_bound.hpp"
+#include "bound/pattern_bound.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <map>
 #include <utility>
 
-#include "decode/knapsack.hpp"
-#include "decode/pattern_lp.hpp"
+#include "bound/knapsack.hpp"
+#include "bound/pattern_lp.hpp"
 
 namespace {
 

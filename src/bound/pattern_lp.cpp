@@ -1,4 +1,4 @@
-#include "decode/pattern_lp.hpp"
+#include "bound/pattern_lp.hpp"
 
 #include <algorithm>
 
