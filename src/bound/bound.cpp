@@ -1,3 +1,5 @@
+// The capacity, L2 and incompatibility bounds, computed from the instance
+// alone.
 #include "bound/bound.hpp"
 
 #include <algorithm>
