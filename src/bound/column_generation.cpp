@@ -208,10 +208,9 @@ bool start_generation(const pattern_groups& g, const std::vector<std::int64_t>& 
     gen.g = &g;
     gen.start = start;
     gen.seconds = seconds;
-    std::vector<pattern> first;
+    std::vector<pattern>& first = gen.first;
     if (!single_shapes(g, first)) return false;
     gen.counts_types = !bin_of.empty() && known_packing(g, bin_of, first);
-    gen.first = first.size();
     std::vector<std::int64_t> counts(g.shapes.size());
     for (std::size_t s = 0; s < g.shapes.size(); ++s) counts[s] = g.shapes[s].count;
     gen.lp = master_start(counts, gen.counts_types ? g.bins_of_type : std::vector<std::int64_t>{});
@@ -232,7 +231,7 @@ void run_generation(column_generation& gen, std::int64_t beat) {
         const double most = std::ceil(master_value(gen.lp) - value_slack);
         if (std::ceil(gen.best_bins - value_slack) >= most || (gen.counts_types && most <= beat))
             break;
-        if (master_columns(gen.lp) > gen.first + kept_per_shape * m + kept_besides)
+        if (master_columns(gen.lp) > gen.first.size() + kept_per_shape * m + kept_besides)
             master_drop_loose(gen.lp, loose_reduced_cost);
         if (master_columns(gen.lp) + gen.found.size() > max_patterns) break;
         master_add(gen.lp, gen.found);
