@@ -30,9 +30,12 @@ constexpr double coarse_price_steps = 3e6, fine_price_steps = 6e7, exact_steps =
 struct column_generation {
     const pattern_groups* g;
     generation_clock::time_point start;
-    double seconds;             // the budget, from start
-    bool counts_types;          // the LP counts the bins of each type: a packing is known
-    std::vector<pattern> first; // the first patterns: each shape alone, then the known packing's
+    double seconds;    // the budget, from start
+    bool counts_types; // the LP counts the bins of each type: a packing is known
+    // The first patterns: each shape alone, then the known packing's. Kept
+    // for the whole run: freed at once, they leave the heap's top for the
+    // LP's solves to trim and grow again, in thousands of page faults.
+    std::vector<pattern> first;
     master_lp lp;
     knapsack_room room;               // the pricing's tables, kept
     std::vector<double> best_weights; // per shape, the weights that prove the most so far
