@@ -301,6 +301,87 @@ std::int64_t plain_certified_bins(const std::vector<std::int64_t> cap[2],
     return static_cast<std::int64_t>(n) + 1;
 }
 
+// An instance of these bins and items, named b1.. and i1.., as text.
+std::string named_instance(const std::vector<std::pair<std::int64_t, std::int64_t>>& bins,
+                           const std::vector<std::pair<std::int64_t, std::int64_t>>& items) {
+    std::string text = std::to_string(bins.size());
+    for (std::size_t i = 0; i < bins.size(); ++i)
+        text += " b" + std::to_string(i + 1) + " " + std::to_string(bins[i].first) + " " +
+                std::to_string(bins[i].second);
+    text += " " + std::to_string(items.size());
+    for (std::size_t j = 0; j < items.size(); ++j)
+        text += " i" + std::to_string(j + 1) + " " + std::to_string(items[j].first) + " " +
+                std::to_string(items[j].second);
+    return text;
+}
+
+TEST(bound, the_pattern_bound_groups_items_into_shapes_and_bins_into_types) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::int64_t, std::int64_t>> bins, items;
+        bool grouped;
+        std::vector<std::size_t> shape_of_item, type_of_bin; // where grouped
+        std::vector<std::int64_t> shape_counts, bins_of_type;
+    } cases[] = {
+        {"equal demands one shape, an item of none in no shape",
+         {{10, 10}, {10, 10}},
+         {{4, 4}, {0, 0}, {4, 4}},
+         true,
+         {0, no_shape, 0},
+         {0, 0},
+         {2},
+         {2}},
+        {"demands the same in one resource alone are two shapes; two types",
+         {{10, 10}, {5, 10}, {10, 10}},
+         {{1, 2}, {1, 3}, {1, 2}},
+         true,
+         {0, 1, 0},
+         {0, 1, 0},
+         {2, 1},
+         {2, 1}},
+        {"a zero capacity is a type", {{0, 0}}, {{1, 0}}, true, {0}, {0}, {1}, {1}},
+        {"a negative demand", {{10, 10}}, {{4, 4}, {-1, 2}}, false, {}, {}, {}, {}},
+        {"a negative capacity", {{10, 10}, {10, -1}}, {{4, 4}}, false, {}, {}, {}, {}},
+        {"nothing to weigh", {{10, 10}}, {{0, 0}, {0, 0}}, false, {}, {}, {}, {}},
+        {"no items", {{10, 10}}, {}, false, {}, {}, {}, {}},
+        {"no bins", {}, {{4, 4}}, false, {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pattern_groups g;
+        ASSERT_EQ(group_instance(read_text(named_instance(c.bins, c.items)), g), c.grouped);
+        if (!c.grouped) continue;
+        EXPECT_EQ(g.shape_of_item, c.shape_of_item);
+        EXPECT_EQ(g.type_of_bin, c.type_of_bin);
+        std::vector<std::int64_t> counts;
+        for (const shape& sh : g.shapes) counts.push_back(sh.count);
+        EXPECT_EQ(counts, c.shape_counts);
+        EXPECT_EQ(g.bins_of_type, c.bins_of_type);
+        for (std::size_t j = 0; j < c.items.size(); ++j) {
+            if (c.shape_of_item[j] == no_shape) continue;
+            EXPECT_EQ(g.shapes[c.shape_of_item[j]].d1, c.items[j].first);
+            EXPECT_EQ(g.shapes[c.shape_of_item[j]].d2, c.items[j].second);
+        }
+        for (std::size_t i = 0; i < c.bins.size(); ++i) {
+            EXPECT_EQ(g.types[c.type_of_bin[i]].c1, c.bins[i].first);
+            EXPECT_EQ(g.types[c.type_of_bin[i]].c2, c.bins[i].second);
+        }
+    }
+    // At the most shapes and types the bound tries, and one past each.
+    for (const std::size_t more : {std::size_t(0), std::size_t(1)}) {
+        SCOPED_TRACE(more);
+        std::vector<std::pair<std::int64_t, std::int64_t>> bins{{1000, 1000}}, items;
+        for (std::size_t j = 0; j < max_shapes + more; ++j)
+            items.push_back({static_cast<std::int64_t>(j + 1), 1});
+        pattern_groups g;
+        EXPECT_EQ(group_instance(read_text(named_instance(bins, items)), g), more == 0);
+        bins.clear();
+        for (std::size_t i = 0; i < max_types + more; ++i)
+            bins.push_back({static_cast<std::int64_t>(i + 10), 10});
+        EXPECT_EQ(group_instance(read_text(named_instance(bins, {{1, 1}})), g), more == 0);
+    }
+}
+
 TEST(bound, certified_bins_the_fewest_largest_values_that_reach_the_total) {
     const struct {
         std::vector<std::int64_t> values;

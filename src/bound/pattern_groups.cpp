@@ -5,6 +5,7 @@
 #include <utility>
 
 bool group_instance(const instance& inst, pattern_groups& g) {
+    g = pattern_groups{};
     std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> shape_at;
     g.shape_of_item.assign(static_cast<std::size_t>(inst.item_count), no_shape);
     for (std::int64_t j = 1; j <= inst.item_count; ++j) {

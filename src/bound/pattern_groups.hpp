@@ -26,7 +26,7 @@ struct pattern_groups {
     std::vector<std::int64_t> bins_of_type; // per type, its bins
 };
 
-// The groups of the instance; false where the bound's proof does not hold
+// The groups of the instance, in place of what g held; false where the bound's proof does not hold
 // (a demand or a capacity below 0), where there is nothing to weigh or no
 // bin, or where there are more shapes or types than the bound tries.
 bool group_instance(const instance& inst, pattern_groups& g);
