@@ -13,11 +13,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "bound/bound.hpp"
+#include "bound/pattern_bound.hpp"
 #include "decode/answer.hpp"
-#include "decode/bound.hpp"
 #include "decode/first_fit.hpp"
 #include "decode/packing.hpp"
-#include "decode/pattern_bound.hpp"
 #include "decode/svg.hpp"
 #include "instance/instance.hpp"
 #include "instance/numbering.hpp"
@@ -95,14 +95,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // The pattern bound's certificate adds up, and proves no more bins than
-    // a packing uses: with the bins of each kind counted where first fit
-    // found a packing, without where it found none.
+    // a packing uses: with the bins of each type counted where first fit
+    // found a packing, without where it found none. The bins it claims are
+    // the fewest of the largest values that reach the total: that many
+    // reach it, one fewer do not.
     bound_certificate certificate;
     if (pattern_bound(inst, fewest_bin_of, bound.bins, 0.005, certificate)) {
         std::int64_t total = 0;
         for (std::int64_t w : certificate.weights) total += w;
-        if (total != certificate.total ||
-            certificate.bins != certified_bins(certificate.bin_values, certificate.total) ||
+        std::vector<std::int64_t> largest = certificate.bin_values;
+        std::sort(largest.rbegin(), largest.rend());
+        auto sum_of_largest = [&](std::size_t k) {
+            __int128 sum = 0;
+            for (std::size_t i = 0; i < k; ++i) sum += largest[i];
+            return sum;
+        };
+        const std::size_t n = largest.size(), k = static_cast<std::size_t>(certificate.bins);
+        const bool proves =
+            certificate.bins >= 0 &&
+            (k <= n ? sum_of_largest(k) >= total && (k == 0 || sum_of_largest(k - 1) < total)
+                    : k == n + 1 && sum_of_largest(n) < total);
+        if (total != certificate.total || !proves ||
             (fewest_found >= 0 && certificate.bins > fewest_found))
             __builtin_trap();
     }

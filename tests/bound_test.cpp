@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "decode/bound.hpp"
+#include "bound/bound.hpp"
+#include "bound/certificate.hpp"
+#include "bound/pattern_bound.hpp"
+#include "bound/pattern_groups.hpp"
 #include "decode/first_fit.hpp"
-#include "decode/pattern_bound.hpp"
 #include "instance_text.hpp"
 
 namespace {
@@ -299,6 +301,193 @@ std::int64_t plain_certified_bins(const std::vector<std::int64_t> cap[2],
     return static_cast<std::int64_t>(n) + 1;
 }
 
+// An instance of these bins and items, named b1.. and i1.., as text.
+std::string named_instance(const std::vector<std::pair<std::int64_t, std::int64_t>>& bins,
+                           const std::vector<std::pair<std::int64_t, std::int64_t>>& items) {
+    std::string text = std::to_string(bins.size());
+    for (std::size_t i = 0; i < bins.size(); ++i)
+        text += " b" + std::to_string(i + 1) + " " + std::to_string(bins[i].first) + " " +
+                std::to_string(bins[i].second);
+    text += " " + std::to_string(items.size());
+    for (std::size_t j = 0; j < items.size(); ++j)
+        text += " i" + std::to_string(j + 1) + " " + std::to_string(items[j].first) + " " +
+                std::to_string(items[j].second);
+    return text;
+}
+
+TEST(bound, the_pattern_bound_groups_items_into_shapes_and_bins_into_types) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::int64_t, std::int64_t>> bins, items;
+        bool grouped;
+        std::vector<std::size_t> shape_of_item, type_of_bin; // where grouped
+        std::vector<std::int64_t> shape_counts, bins_of_type;
+    } cases[] = {
+        {"equal demands one shape, an item of none in no shape",
+         {{10, 10}, {10, 10}},
+         {{4, 4}, {0, 0}, {4, 4}},
+         true,
+         {0, no_shape, 0},
+         {0, 0},
+         {2},
+         {2}},
+        {"demands the same in one resource alone are two shapes; two types",
+         {{10, 10}, {5, 10}, {10, 10}},
+         {{1, 2}, {1, 3}, {1, 2}},
+         true,
+         {0, 1, 0},
+         {0, 1, 0},
+         {2, 1},
+         {2, 1}},
+        {"a zero capacity is a type", {{0, 0}}, {{1, 0}}, true, {0}, {0}, {1}, {1}},
+        {"a negative demand", {{10, 10}}, {{4, 4}, {-1, 2}}, false, {}, {}, {}, {}},
+        {"a negative capacity", {{10, 10}, {10, -1}}, {{4, 4}}, false, {}, {}, {}, {}},
+        {"nothing to weigh", {{10, 10}}, {{0, 0}, {0, 0}}, false, {}, {}, {}, {}},
+        {"no items", {{10, 10}}, {}, false, {}, {}, {}, {}},
+        {"no bins", {}, {{4, 4}}, false, {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pattern_groups g;
+        ASSERT_EQ(group_instance(read_text(named_instance(c.bins, c.items)), g), c.grouped);
+        if (!c.grouped) continue;
+        EXPECT_EQ(g.shape_of_item, c.shape_of_item);
+        EXPECT_EQ(g.type_of_bin, c.type_of_bin);
+        std::vector<std::int64_t> counts;
+        for (const shape& sh : g.shapes) counts.push_back(sh.count);
+        EXPECT_EQ(counts, c.shape_counts);
+        EXPECT_EQ(g.bins_of_type, c.bins_of_type);
+        for (std::size_t j = 0; j < c.items.size(); ++j) {
+            if (c.shape_of_item[j] == no_shape) continue;
+            EXPECT_EQ(g.shapes[c.shape_of_item[j]].d1, c.items[j].first);
+            EXPECT_EQ(g.shapes[c.shape_of_item[j]].d2, c.items[j].second);
+        }
+        for (std::size_t i = 0; i < c.bins.size(); ++i) {
+            EXPECT_EQ(g.types[c.type_of_bin[i]].c1, c.bins[i].first);
+            EXPECT_EQ(g.types[c.type_of_bin[i]].c2, c.bins[i].second);
+        }
+    }
+    // At the most shapes and types the bound tries, and one past each.
+    for (const std::size_t more : {std::size_t(0), std::size_t(1)}) {
+        SCOPED_TRACE(more);
+        std::vector<std::pair<std::int64_t, std::int64_t>> bins{{1000, 1000}}, items;
+        for (std::size_t j = 0; j < max_shapes + more; ++j)
+            items.push_back({static_cast<std::int64_t>(j + 1), 1});
+        pattern_groups g;
+        EXPECT_EQ(group_instance(read_text(named_instance(bins, items)), g), more == 0);
+        bins.clear();
+        for (std::size_t i = 0; i < max_types + more; ++i)
+            bins.push_back({static_cast<std::int64_t>(i + 10), 10});
+        EXPECT_EQ(group_instance(read_text(named_instance(bins, {{1, 1}})), g), more == 0);
+    }
+}
+
+TEST(bound, certified_bins_the_fewest_largest_values_that_reach_the_total) {
+    const struct {
+        std::vector<std::int64_t> values;
+        std::int64_t total, bins;
+    } cases[] = {
+        {{5, 3, 2}, 0, 0},  // nothing to reach
+        {{5, 3, 2}, 5, 1},  // the largest alone, just
+        {{2, 3, 5}, 6, 2},  // one past it: the largest two, in any order
+        {{3, 5, 2}, 8, 2},  // the largest two, just
+        {{5, 3, 2}, 10, 3}, // all of them, just
+        {{5, 3, 2}, 11, 4}, // all fall short: one more than there are
+        {{}, 1, 1},         // no bins, something to reach
+        {{4, 4, 4}, 9, 3},  // equal values
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values) + " to " + std::to_string(c.total));
+        EXPECT_EQ(certified_bins(c.values, c.total), c.bins);
+    }
+}
+
+// The largest weight of a set of items that fits in bin i, by trying
+// every set.
+std::int64_t plain_best_weight(const std::vector<std::int64_t> cap[2],
+                               const std::vector<std::int64_t> dem[2],
+                               const std::vector<std::int64_t>& weights, std::size_t i) {
+    const std::size_t m = dem[0].size();
+    std::int64_t best = 0;
+    for (std::size_t set = 0; set < (std::size_t(1) << m); ++set) {
+        std::int64_t l1 = 0, l2 = 0, w = 0;
+        for (std::size_t j = 0; j < m; ++j)
+            if (set >> j & 1) l1 += dem[0][j], l2 += dem[1][j], w += weights[j];
+        if (l1 <= cap[0][i] && l2 <= cap[1][i]) best = std::max(best, w);
+    }
+    return best;
+}
+
+TEST(bound, certify_at_any_budget_gives_a_certificate_that_the_plain_check_accepts) {
+    // Small instances and random weights per shape, certified at node
+    // limits of 0, 1 and 10 with no exact programme (so that the search is
+    // cut short and the bin values are upper bounds, not the best sets),
+    // and with a budget the knapsacks end within. Each certificate must
+    // pass the plain check; with a bin's value one below its best set it
+    // must fail it, so that the check is one a wrong bin value cannot pass.
+    struct budget_case {
+        const char* what;
+        knapsack_budget budget;
+        bool exact; // each bin's value is its best set's weight
+    };
+    const budget_case cases[] = {
+        {"no nodes, no programme: the root's relaxation and a coarse bound", {0, 0, 3000}, false},
+        {"no nodes, a very coarse bound", {0, 0, 20}, false},
+        {"one node", {1, 0, 3000}, false},
+        {"ten nodes", {10, 0, 3000}, false},
+        {"ten nodes, a very coarse bound", {10, 0, 20}, false},
+        {"enough to end", {50000, 3e8, 3e7}, true},
+    };
+    std::mt19937_64 random(53);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    for (const budget_case& bc : cases) {
+        SCOPED_TRACE(bc.what);
+        int above_best = 0, lowered = 0;
+        for (int k = 0; k < 300; ++k) {
+            const std::size_t n = static_cast<std::size_t>(pick(1, 3));
+            const std::size_t m = static_cast<std::size_t>(pick(1, 9));
+            std::vector<std::int64_t> cap[2], dem[2];
+            for (std::size_t i = 0; i < n; ++i) {
+                cap[0].push_back(pick(5, 20));
+                cap[1].push_back(pick(0, 3) == 0 ? 0 : pick(5, 20));
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                dem[0].push_back(pick(1, 9));
+                dem[1].push_back(cap[1][0] == 0 ? 0 : pick(0, 9));
+            }
+            const std::string text = instance_text(cap, dem);
+            SCOPED_TRACE(text);
+            pattern_groups g;
+            ASSERT_TRUE(group_instance(read_text(text), g));
+            std::vector<std::int64_t> shape_weights(g.shapes.size());
+            for (std::int64_t& w : shape_weights) w = pick(0, 1000);
+            bound_certificate c = certify(g, shape_weights, bc.budget);
+            ASSERT_EQ(plain_certified_bins(cap, dem, c), c.bins);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int64_t best = plain_best_weight(cap, dem, c.weights, i);
+                if (bc.exact) {
+                    ASSERT_EQ(c.bin_values[i], best);
+                }
+                above_best += c.bin_values[i] > best;
+            }
+            // The other side: a bin's value one below its best set.
+            const std::int64_t best = plain_best_weight(cap, dem, c.weights, 0);
+            if (best == 0) continue;
+            c.bin_values[0] = std::min(c.bin_values[0], best - 1);
+            ASSERT_EQ(plain_certified_bins(cap, dem, c), -1);
+            ++lowered;
+        }
+        std::printf("certify, %s: a bin value above its best set %d times\n", bc.what, above_best);
+        EXPECT_GT(lowered, 200);
+        // Cut short, the search must show it: values above the best sets.
+        if (!bc.exact) {
+            EXPECT_GT(above_best, 0);
+        }
+    }
+}
+
 TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     // Up to 4 bins and 10 items of non-negative demands, equal bins and
     // different ones; the bound's certificate checked by trying every set
@@ -367,7 +556,6 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
         for (const bound_certificate* c : {&without, &with, &hurried}) {
             if ((c == &with && !found_with) || (c == &hurried && !found_hurried)) continue;
             ASSERT_EQ(plain_certified_bins(cap, dem, *c), c->bins);
-            ASSERT_EQ(certified_bins(c->bin_values, c->total), c->bins);
         }
         hurried_found += found_hurried;
         const std::int64_t optimum = exhaustive_optimum(cap, dem);
@@ -540,7 +728,12 @@ TEST(bound, the_pattern_bound_of_many_large_items_two_to_a_bin) {
             }
             ASSERT_EQ(c.total, total);
             for (std::int64_t v : c.bin_values) ASSERT_GE(v, heaviest_pair);
-            ASSERT_EQ(certified_bins(c.bin_values, c.total), c.bins);
+            // One bin type, so one value for every bin: the bins proved
+            // are the total over it, rounded up.
+            const std::int64_t v = c.bin_values[0];
+            for (std::int64_t other : c.bin_values) ASSERT_EQ(other, v);
+            ASSERT_GT(v, 0);
+            ASSERT_EQ(c.bins, (c.total + v - 1) / v);
         }
     }
 }

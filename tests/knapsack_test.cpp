@@ -1,8 +1,9 @@
 // The pattern bound's knapsack, against the knapsack worked out the plain
-// way, by trying every count of every shape: whatever way it takes (the
-// exact programme, branch and bound, coarse units rounded up or down, the
-// root's relaxation), the set it finds fits and has the value it returns,
-// that value is at most the optimum, and its bound at least the optimum.
+// way, by trying every count of every shape: whatever way either entry
+// takes (the exact programme, branch and bound, coarse units rounded up or
+// down, the root's relaxation), the pricing's sets fit and the best has
+// the value it gives, at most the optimum, and both entries' bounds are at
+// least the optimum.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,13 @@
 #include <random>
 #include <vector>
 
-#include "decode/knapsack.hpp"
+#include "bound/knapsack.hpp"
 
 namespace {
 
 // The best value of counts up to each shape's, within both capacities.
 std::int64_t plain_optimum(const std::vector<shape>& shapes, const std::vector<std::int64_t>& value,
-                           const kind& bin, std::size_t from = 0, std::int64_t load1 = 0,
+                           const bin_type& bin, std::size_t from = 0, std::int64_t load1 = 0,
                            std::int64_t load2 = 0) {
     if (from == shapes.size()) return 0;
     std::int64_t best = 0;
@@ -31,35 +32,73 @@ std::int64_t plain_optimum(const std::vector<shape>& shapes, const std::vector<s
 }
 
 TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
-    struct effort_case {
+    enum class entry { pricing, upper_bound };
+    struct way_case {
         const char* what;
-        knapsack_effort effort;
-        bool exact; // the value and the bound are the optimum
+        entry by;
+        pricing_effort effort; // the upper-bound entry takes its budget alone
+        bool exact;            // the value and the bound are the optimum
     };
     // One node stops branch and bound at once, so that what follows it
     // runs; few steps make the coarse units very coarse, so that rounding
     // up cannot reach past the capacity and the bound rounds down.
-    const effort_case cases[] = {
-        {"the exact programme or branch and bound", {1000000, 0, 1e9, 1e6}, true},
-        {"coarse units, rounded up, the bound from the same table", {1, 3000, 1e9, 1e6}, false},
-        {"very coarse units, the bound rounded down", {1, 20, 1e9, 1e6}, false},
-        {"a search cut short, bounded by coarse units", {1, 0, 0, 3000}, false},
-        {"a search cut short, bounded by very coarse units", {1, 0, 0, 20}, false},
-        {"no search, the root's relaxation and coarse units", {0, 0, 0, 3000}, false},
+    const pricing_units coarse = pricing_units::coarse, exact = pricing_units::exact;
+    const way_case cases[] = {
+        {"pricing: the exact programme or branch and bound",
+         entry::pricing,
+         {exact, 0, {1000000, 1e9, 1e6}},
+         true},
+        {"pricing: coarse units, rounded up, the bound from the same table",
+         entry::pricing,
+         {coarse, 3000, {1, 1e9, 1e6}},
+         false},
+        {"pricing: very coarse units, the bound rounded down",
+         entry::pricing,
+         {coarse, 20, {1, 1e9, 1e6}},
+         false},
+        {"pricing: a search cut short, bounded by coarse units",
+         entry::pricing,
+         {exact, 0, {1, 0, 3000}},
+         false},
+        {"pricing: a search cut short, bounded by very coarse units",
+         entry::pricing,
+         {exact, 0, {1, 0, 20}},
+         false},
+        {"pricing: no search, the root's relaxation and coarse units",
+         entry::pricing,
+         {exact, 0, {0, 0, 3000}},
+         false},
+        {"upper bound: the exact programme or branch and bound",
+         entry::upper_bound,
+         {exact, 0, {1000000, 1e9, 1e6}},
+         true},
+        {"upper bound: a search cut short, bounded by coarse units",
+         entry::upper_bound,
+         {exact, 0, {1, 0, 3000}},
+         false},
+        {"upper bound: a search cut short, bounded by very coarse units",
+         entry::upper_bound,
+         {exact, 0, {1, 0, 20}},
+         false},
+        {"upper bound: no search, the root's relaxation and coarse units",
+         entry::upper_bound,
+         {exact, 0, {0, 0, 3000}},
+         false},
     };
     std::mt19937_64 random(47);
     auto pick = [&](std::int64_t lo, std::int64_t hi) {
         return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
     };
-    for (const effort_case& ec : cases) {
-        SCOPED_TRACE(ec.what);
+    knapsack_room room;
+    for (const way_case& wc : cases) {
+        SCOPED_TRACE(wc.what);
         int below = 0, above = 0;
         for (int k = 0; k < 300; ++k) {
             // Small numbers times a large factor in each resource; a
             // second resource of none now and then.
             const bool two = pick(0, 3) > 0;
             const std::int64_t f1 = pick(1, 3) == 1 ? 1 : 1000003, f2 = two ? 999983 : 0;
-            const kind bin{pick(5, 40) * f1, pick(5, 40) * f2};
+            const bin_type bin{pick(5, 40) * f1, pick(5, 40) * f2};
             std::vector<shape> shapes;
             std::vector<std::int64_t> value;
             for (std::size_t s = 0, m = static_cast<std::size_t>(pick(1, 9)); s < m; ++s) {
@@ -67,13 +106,21 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
                 value.push_back(pick(0, 1000));
             }
             const std::int64_t optimum = plain_optimum(shapes, value, bin);
-            std::vector<std::int64_t> taken;
-            std::vector<std::vector<std::int64_t>> others;
-            std::int64_t bound = -1;
-            const std::int64_t found = solve_knapsack<std::int64_t>(shapes, value, bin, ec.effort,
-                                                                    taken, bound, &others, 0);
-            std::vector<std::vector<std::int64_t>> sets = others;
-            sets.push_back(taken);
+            if (wc.by == entry::upper_bound) {
+                const std::int64_t bound =
+                    knapsack_upper_bound(shapes, value, bin, wc.effort.budget);
+                ASSERT_GE(bound, optimum);
+                if (wc.exact) {
+                    ASSERT_EQ(bound, optimum);
+                }
+                above += bound > optimum;
+                continue;
+            }
+            // The values are small integers, exact as doubles.
+            const std::vector<double> real(value.begin(), value.end());
+            const priced_sets p = price_knapsack(shapes, real, bin, wc.effort, 0, room);
+            std::vector<std::vector<std::int64_t>> sets = p.others;
+            sets.push_back(p.best);
             for (const std::vector<std::int64_t>& set : sets) {
                 ASSERT_EQ(set.size(), shapes.size());
                 std::int64_t l1 = 0, l2 = 0, v = 0;
@@ -87,23 +134,22 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
                 ASSERT_LE(l2, bin.c2);
                 ASSERT_LE(v, optimum);
                 if (&set == &sets.back()) {
-                    ASSERT_EQ(v, found);
+                    ASSERT_EQ(static_cast<double>(v), p.value);
                 }
             }
-            ASSERT_LE(found, optimum);
-            ASSERT_GE(bound, optimum);
-            if (ec.exact) {
-                ASSERT_EQ(found, optimum);
-                ASSERT_EQ(bound, optimum);
+            ASSERT_GE(p.bound, static_cast<double>(optimum));
+            if (wc.exact) {
+                ASSERT_EQ(p.value, static_cast<double>(optimum));
+                ASSERT_EQ(p.bound, static_cast<double>(optimum));
             }
-            below += found < optimum;
-            above += bound > optimum;
+            below += p.value < static_cast<double>(optimum);
+            above += p.bound > static_cast<double>(optimum);
         }
-        std::printf("%s: short of the optimum %d times, the bound above it %d times\n", ec.what,
+        std::printf("%s: short of the optimum %d times, the bound above it %d times\n", wc.what,
                     below, above);
         // Where the way is not exact, it must at least be tried: some
         // answers short of the optimum, or some bounds above it.
-        if (!ec.exact) {
+        if (!wc.exact) {
             EXPECT_GT(below + above, 0);
         }
     }

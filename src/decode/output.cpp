@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decode/bound_words.hpp"
 #include "decode/text_forms.hpp"
 #include "io/decimal.hpp"
 

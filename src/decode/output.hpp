@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "bound/bound.hpp"
+#include "bound/pattern_bound.hpp"
 #include "decode/answer.hpp"
-#include "decode/bound.hpp"
 #include "decode/packing.hpp"
-#include "decode/pattern_bound.hpp"
 #include "decode/report.hpp"
 #include "instance/instance.hpp"
 #include "io/byte_sink.hpp"

@@ -20,12 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bound/bound.hpp"
+#include "bound/pattern_bound.hpp"
 #include "decode/answer.hpp"
-#include "decode/bound.hpp"
 #include "decode/first_fit.hpp"
 #include "decode/output.hpp"
 #include "decode/packing.hpp"
-#include "decode/pattern_bound.hpp"
 #include "decode/report.hpp"
 #include "decode/svg.hpp"
 #include "decode/text_forms.hpp"

@@ -1,11 +1,11 @@
-#include "decode/bound.hpp"
+// The capacity, L2 and incompatibility bounds, computed from the instance
+// alone.
+#include "bound/bound.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
-
-#include "decode/text_forms.hpp"
 
 namespace {
 
@@ -259,20 +259,4 @@ packing_bound bins_lower_bound(const instance& inst) {
 
 const char* bound_kind_name(bound_kind k) {
     return kind_names[kind_index(k)];
-}
-
-std::string bound_kind_words(bound_kind k, const instance_names& names) {
-    switch (k) {
-    case bound_kind::capacity:
-        return "the capacity bound";
-    case bound_kind::l2_first_resource:
-        return "L2 bound, " + resource_noun(names, 0);
-    case bound_kind::l2_second_resource:
-        return "L2 bound, " + resource_noun(names, 1);
-    case bound_kind::patterns:
-        return "the pattern bound";
-    case bound_kind::incompatible_items:
-        break;
-    }
-    return "items that cannot share a bin";
 }

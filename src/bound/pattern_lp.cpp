@@ -1,18 +1,29 @@
-#include "decode/pattern_lp.hpp"
+// The pattern bound's restricted master LP, by COIN-OR CLP: the one file
+// of the system that sees the library.
+#include "bound/pattern_lp.hpp"
 
 #include <algorithm>
 
 #include "ClpSimplex.hpp"
+
+namespace {
+
+// The least time a solve is given, of the clock as the generation's
+// budget is: a budget spent, or nearly, still lets the first master of a
+// small instance be solved, so that a short budget still certifies.
+constexpr double least_solve_seconds = 1e-3;
+
+} // namespace
 
 void clp_free::operator()(ClpSimplex* model) const {
     delete model;
 }
 
 master_lp master_start(const std::vector<std::int64_t>& counts,
-                       const std::vector<std::int64_t>& limits) {
+                       const std::vector<std::int64_t>& bins_of_type) {
     master_lp lp;
     lp.m = counts.size();
-    lp.kinds = limits.size();
+    lp.types = bins_of_type.size();
     lp.clp.reset(new ClpSimplex);
     ClpSimplex& clp = *lp.clp;
     // Not a word from the library: its messages go to standard output,
@@ -20,15 +31,15 @@ master_lp master_start(const std::vector<std::int64_t>& counts,
     // print.
     clp.setLogLevel(-1);
     clp.resize(0, 0);
-    const std::size_t rows = lp.m + lp.kinds;
+    const std::size_t rows = lp.m + lp.types;
     std::vector<double> lower(rows), upper(rows);
     for (std::size_t s = 0; s < lp.m; ++s) {
         lower[s] = static_cast<double>(counts[s]);
         upper[s] = COIN_DBL_MAX;
     }
-    for (std::size_t k = 0; k < lp.kinds; ++k) {
-        lower[lp.m + k] = -COIN_DBL_MAX;
-        upper[lp.m + k] = static_cast<double>(limits[k]);
+    for (std::size_t t = 0; t < lp.types; ++t) {
+        lower[lp.m + t] = -COIN_DBL_MAX;
+        upper[lp.m + t] = static_cast<double>(bins_of_type[t]);
     }
     std::vector<CoinBigIndex> starts(rows + 1, 0);
     clp.addRows(static_cast<int>(rows), lower.data(), upper.data(), starts.data(), nullptr,
@@ -47,8 +58,8 @@ void master_add(master_lp& lp, const std::vector<pattern>& patterns) {
             rows.push_back(static_cast<int>(s));
             elements.push_back(static_cast<double>(p.a[s]));
         }
-        if (lp.kinds > 0) {
-            rows.push_back(static_cast<int>(lp.m + p.kind));
+        if (lp.types > 0) {
+            rows.push_back(static_cast<int>(lp.m + p.type));
             elements.push_back(1);
         }
         starts.push_back(static_cast<CoinBigIndex>(rows.size()));
@@ -63,7 +74,7 @@ void master_add(master_lp& lp, const std::vector<pattern>& patterns) {
 
 bool master_solve(master_lp& lp, double seconds) {
     ClpSimplex& clp = *lp.clp;
-    clp.setMaximumWallSeconds(std::max(seconds, 1e-3)); // the budget is of the clock, as ours
+    clp.setMaximumWallSeconds(std::max(seconds, least_solve_seconds));
     clp.primal();
     return clp.isProvenOptimal();
 }
@@ -74,10 +85,10 @@ double master_value(const master_lp& lp) {
 
 std::vector<double> master_duals(const master_lp& lp) {
     const double* dual = lp.clp->dualRowSolution();
-    std::vector<double> y(lp.m + lp.kinds);
+    std::vector<double> y(lp.m + lp.types);
     for (std::size_t s = 0; s < lp.m; ++s) y[s] = std::max(0.0, dual[s]);
     // A limit's row is at most: its dual, in a minimum, is at most 0.
-    for (std::size_t k = 0; k < lp.kinds; ++k) y[lp.m + k] = std::max(0.0, -dual[lp.m + k]);
+    for (std::size_t t = 0; t < lp.types; ++t) y[lp.m + t] = std::max(0.0, -dual[lp.m + t]);
     return y;
 }
 

@@ -65,8 +65,7 @@ std::vector<std::int64_t> items_fitting_no_bin(const instance& inst);
 // capacity c, c > 0 and every size at least 0.
 std::int64_t l2_bound(std::vector<std::int64_t> sizes, std::int64_t c);
 
-// The word that names kind k in the JSON document, such as "capacity".
+// The word that names kind k in the JSON document, such as "capacity"; the
+// words of text, which name the resources, are the decoder's
+// (decode/bound_words.hpp).
 const char* bound_kind_name(bound_kind k);
-// The words that name it in text, such as "items that cannot share a bin"
-// or "L2 bound, first resource", with the resources' names.
-std::string bound_kind_words(bound_kind k, const instance_names& names);

@@ -1,7 +1,7 @@
 // The restricted master of the pattern bound: the set-cover LP over the
 // patterns found so far, min sum x_p subject to, for each shape, the
-// patterns holding at least its count and, for each kind of bin where the
-// bins are counted, at most its bins of that kind; x >= 0. Solved by
+// patterns holding at least its count and, for each bin type where the
+// bins are counted, at most its bins of that type; x >= 0. Solved by
 // COIN-OR CLP's primal simplex, warm from the last basis as patterns come.
 // Its duals are the weights that the pricing prices; the proof rests on
 // the integer certificate made from them, not on the LP.
@@ -13,10 +13,10 @@
 
 class ClpSimplex;
 
-// A packing pattern: how many items of each shape, in a bin of one kind.
+// A packing pattern: how many items of each shape, in a bin of one type.
 struct pattern {
     std::vector<std::int64_t> a; // per shape
-    std::size_t kind;
+    std::size_t type;
 };
 
 struct clp_free {
@@ -25,14 +25,15 @@ struct clp_free {
 
 struct master_lp {
     std::size_t m = 0;     // shapes: rows 0..m-1
-    std::size_t kinds = 0; // the kinds' rows after them, where the bins are counted
+    std::size_t types = 0; // the bin types' rows after them, where the bins are counted
     std::unique_ptr<ClpSimplex, clp_free> clp;
 };
 
 // The master with no patterns yet: a row per shape, covering its count,
-// and, where limits are given (the bins of each kind), a row per kind.
+// and, where the bins of each type are given (none: they are not
+// counted), a row per type, its limit.
 master_lp master_start(const std::vector<std::int64_t>& counts,
-                       const std::vector<std::int64_t>& limits);
+                       const std::vector<std::int64_t>& bins_of_type);
 
 // Adds each pattern as a column of cost 1.
 void master_add(master_lp& lp, const std::vector<pattern>& patterns);
@@ -42,9 +43,9 @@ bool master_solve(master_lp& lp, double seconds);
 
 double master_value(const master_lp& lp);
 
-// The duals: for each shape its weight y >= 0, then for each counted kind
-// the price u >= 0 of its limit. A pattern of kind k is priced out where
-// its weight exceeds 1 + u_k.
+// The duals: for each shape its weight y >= 0, then for each counted type
+// the price u >= 0 of its limit. A pattern of type t is priced out where
+// its weight exceeds 1 + u_t.
 std::vector<double> master_duals(const master_lp& lp);
 
 std::size_t master_columns(const master_lp& lp);

@@ -1,0 +1,240 @@
+// The column generation of the pattern bound, its rounds and its pricing.
+#include "bound/column_generation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+// The most nodes of a pricing's branch and bound: a search cut short still
+// bounds its type's heaviest pattern, by the root's relaxation and a
+// coarse programme, so it need not end.
+constexpr long pricing_nodes = 20000;
+// A pattern cuts where its weight passes 1 + u by more than CLP's own
+// tolerance of a reduced cost (its default dual tolerance, 1e-7): below
+// it, the LP would not let the column in.
+constexpr double cut_tolerance = 1e-7;
+// The LP's value, and the bins the weights prove, a rounding error above
+// an integer are that integer: no bound of the weights proves more than
+// ceil(value - value_slack).
+constexpr double value_slack = 1e-6;
+// The columns out of the basis that cost this much more than their weight
+// are dropped once the LP holds more than the first patterns and these
+// per shape and in all: their way back into the basis is long, and the
+// LP's optimum stays as it is.
+constexpr double loose_reduced_cost = 1e-3;
+constexpr std::size_t kept_per_shape = 4, kept_besides = 64;
+// The most columns of the LP: past them the generation stops.
+constexpr std::size_t max_patterns = 1500;
+
+// A pattern's weight less its type's u, where the LP counts the types'
+// bins: the solution allows the pattern where this is at most 1.
+double weight_over_limit(const pattern& p, const std::vector<double>& y, std::size_t m,
+                         bool counts_types) {
+    double w = counts_types ? -y[m + p.type] : 0;
+    for (std::size_t s = 0; s < m; ++s) w += static_cast<double>(p.a[s]) * y[s];
+    return w;
+}
+
+// The bins that weights prove, as a real number, given each type's
+// heaviest pattern and its bins: as many of the heaviest as the total
+// weight needs, the last one in part; beyond all bins, one more.
+double bins_needed(double total, const std::vector<double>& heaviest,
+                   const std::vector<std::int64_t>& bins_of_type) {
+    std::vector<std::size_t> order(heaviest.size());
+    for (std::size_t t = 0; t < order.size(); ++t) order[t] = t;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return heaviest[a] > heaviest[b]; });
+    double bins = 0;
+    for (std::size_t t : order) {
+        const double n = static_cast<double>(bins_of_type[t]);
+        if (heaviest[t] <= 0) break;
+        if (total <= n * heaviest[t]) return bins + total / heaviest[t];
+        total -= n * heaviest[t];
+        bins += n;
+    }
+    return bins + 1;
+}
+
+// The first patterns: each shape alone, as many as fit in a bin of the
+// type that takes the most; none where a shape fits in no bin (decided
+// elsewhere). They bound the dual, and stay in it: without the bins
+// counted the first alone do.
+bool single_shapes(const pattern_groups& g, std::vector<pattern>& first) {
+    const std::size_t m = g.shapes.size();
+    for (std::size_t s = 0; s < m; ++s) {
+        pattern p{std::vector<std::int64_t>(m, 0), 0};
+        for (std::size_t t = 0; t < g.types.size(); ++t) {
+            std::int64_t n = g.shapes[s].count;
+            if (g.shapes[s].d1 > 0) n = std::min(n, g.types[t].c1 / g.shapes[s].d1);
+            if (g.shapes[s].d2 > 0) n = std::min(n, g.types[t].c2 / g.shapes[s].d2);
+            if (n > p.a[s]) p.a[s] = n, p.type = t;
+        }
+        if (p.a[s] == 0) return false;
+        first.push_back(p);
+    }
+    return true;
+}
+
+// With a packing known, each of its bins one pattern of its type, added
+// once each, so that the LP can count the bins of each type: the known
+// packing is then a solution of the covering model over the first
+// patterns, so its dual has a finite optimum. False, and none added,
+// where an item lies in no bin of the instance or a bin holds more than
+// its capacities.
+bool known_packing(const pattern_groups& g, const std::vector<std::int64_t>& bin_of,
+                   std::vector<pattern>& first) {
+    const std::size_t m = g.shapes.size();
+    const std::int64_t bins = static_cast<std::int64_t>(g.type_of_bin.size());
+    std::map<std::int64_t, pattern> in_bin;
+    for (std::size_t j = 0; j < g.shape_of_item.size(); ++j) {
+        if (g.shape_of_item[j] == no_shape) continue;
+        const std::int64_t i = bin_of[j];
+        if (i < 1 || i > bins) return false;
+        pattern& p = in_bin[i];
+        if (p.a.empty()) p = {std::vector<std::int64_t>(m, 0), g.type_of_bin[i - 1]};
+        ++p.a[g.shape_of_item[j]];
+    }
+    std::vector<pattern> more;
+    std::map<std::pair<std::size_t, std::vector<std::int64_t>>, char> seen;
+    for (const auto& at : in_bin) {
+        const pattern& p = at.second;
+        __int128 load1 = 0, load2 = 0;
+        for (std::size_t s = 0; s < m; ++s) {
+            load1 += static_cast<__int128>(p.a[s]) * g.shapes[s].d1;
+            load2 += static_cast<__int128>(p.a[s]) * g.shapes[s].d2;
+        }
+        if (load1 > g.types[p.type].c1 || load2 > g.types[p.type].c2) return false;
+        if (seen.emplace(std::make_pair(p.type, p.a), 0).second) more.push_back(p);
+    }
+    first.insert(first.end(), more.begin(), more.end());
+    return true;
+}
+
+// The seconds left of the budget.
+double seconds_left(const column_generation& gen) {
+    const auto deadline = gen.start + std::chrono::duration_cast<generation_clock::duration>(
+                                          std::chrono::duration<double>(gen.seconds));
+    return std::chrono::duration<double>(deadline - generation_clock::now()).count();
+}
+
+// Each type's heaviest patterns at these weights, in `found`, and the
+// bins the weights prove, kept where they prove the most so far. The
+// first weights are priced whole whatever the budget, so that any budget
+// gives a certificate; later ones stop at it (false), their proof not
+// complete.
+bool price(column_generation& gen, const std::vector<double>& weight, pricing_units units,
+           double coarse_steps) {
+    const pattern_groups& g = *gen.g;
+    gen.found.clear();
+    const double type_count = static_cast<double>(g.types.size());
+    for (std::size_t t = 0; t < g.types.size(); ++t) {
+        if (!gen.best_weights.empty() && seconds_spent(gen) > gen.seconds) return false;
+        const pricing_effort effort{
+            units, coarse_steps, {pricing_nodes, exact_steps_left(gen), bound_steps / type_count}};
+        priced_sets p = price_knapsack(g.shapes, weight, g.types[t], effort, 1.0, gen.room);
+        gen.heaviest[t] = p.bound;
+        gen.found.push_back({std::move(p.best), t});
+        for (auto& a : p.others) gen.found.push_back({std::move(a), t});
+    }
+    double total = 0;
+    for (std::size_t s = 0; s < g.shapes.size(); ++s)
+        total += weight[s] * static_cast<double>(g.shapes[s].count);
+    const double bins = bins_needed(total, gen.heaviest, g.bins_of_type);
+    if (bins > gen.best_bins) {
+        gen.best_bins = bins;
+        gen.best_weights = weight;
+    }
+    return true;
+}
+
+// Keeps of the patterns found those that the LP's weights y and prices u
+// do not allow.
+void keep_cutting(column_generation& gen, const std::vector<double>& y) {
+    std::size_t kept = 0;
+    for (pattern& p : gen.found)
+        if (weight_over_limit(p, y, gen.g->shapes.size(), gen.counts_types) > 1 + cut_tolerance)
+            std::swap(gen.found[kept++], p);
+    gen.found.resize(kept);
+}
+
+// One round's pricing: the LP's weights moved halfway towards the best so
+// far (Wentges's smoothing), which cuts the rounds that the LP's weights,
+// jumping from one vertex to the next, would take; where the patterns
+// found there leave the LP's weights within their limits, the LP's own,
+// by coarse units first, then finer ones, then exactly, as each finds
+// none that cuts. False where the budget ran out.
+bool price_round(column_generation& gen, const std::vector<double>& y) {
+    const std::size_t m = gen.g->shapes.size();
+    const std::vector<double> weight(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
+    gen.found.clear();
+    if (!gen.best_weights.empty()) {
+        std::vector<double> between(m);
+        for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + gen.best_weights[s]) / 2;
+        if (!price(gen, between, pricing_units::coarse, coarse_price_steps)) return false;
+        keep_cutting(gen, y);
+    }
+    struct way {
+        pricing_units units;
+        double coarse_steps;
+    };
+    const way ways[] = {{pricing_units::coarse, coarse_price_steps},
+                        {pricing_units::coarse, fine_price_steps},
+                        {pricing_units::exact, 0}};
+    for (const way& w : ways) {
+        if (!gen.found.empty()) break;
+        if (!price(gen, weight, w.units, w.coarse_steps)) return false;
+        keep_cutting(gen, y);
+    }
+    return true;
+}
+
+} // namespace
+
+double seconds_spent(const column_generation& gen) {
+    return std::chrono::duration<double>(generation_clock::now() - gen.start).count();
+}
+
+double exact_steps_left(const column_generation& gen) {
+    const double time_left = std::max(0.0, gen.seconds - seconds_spent(gen));
+    return std::min(exact_steps, time_left * steps_per_second) /
+           static_cast<double>(gen.g->types.size());
+}
+
+bool start_generation(const pattern_groups& g, const std::vector<std::int64_t>& bin_of,
+                      generation_clock::time_point start, double seconds, column_generation& gen) {
+    gen.g = &g;
+    gen.start = start;
+    gen.seconds = seconds;
+    std::vector<pattern>& first = gen.first;
+    if (!single_shapes(g, first)) return false;
+    gen.counts_types = !bin_of.empty() && known_packing(g, bin_of, first);
+    std::vector<std::int64_t> counts(g.shapes.size());
+    for (std::size_t s = 0; s < g.shapes.size(); ++s) counts[s] = g.shapes[s].count;
+    gen.lp = master_start(counts, gen.counts_types ? g.bins_of_type : std::vector<std::int64_t>{});
+    master_add(gen.lp, first);
+    gen.heaviest.assign(g.types.size(), 0);
+    return master_solve(gen.lp, seconds_left(gen));
+}
+
+void run_generation(column_generation& gen, std::int64_t beat) {
+    const std::size_t m = gen.g->shapes.size();
+    for (;;) {
+        const std::vector<double> y = master_duals(gen.lp);
+        if (!price_round(gen, y)) break;
+        if (gen.found.empty() || seconds_spent(gen) > gen.seconds) break;
+        // No weights prove more than the LP's value, rounded up; with the
+        // bins of each type counted, nor do they prove more than the bound
+        // to beat once the LP's value is no more.
+        const double most = std::ceil(master_value(gen.lp) - value_slack);
+        if (std::ceil(gen.best_bins - value_slack) >= most || (gen.counts_types && most <= beat))
+            break;
+        if (master_columns(gen.lp) > gen.first.size() + kept_per_shape * m + kept_besides)
+            master_drop_loose(gen.lp, loose_reduced_cost);
+        if (master_columns(gen.lp) + gen.found.size() > max_patterns) break;
+        master_add(gen.lp, gen.found);
+        if (!master_solve(gen.lp, seconds_left(gen))) break;
+    }
+}

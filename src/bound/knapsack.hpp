@@ -1,0 +1,75 @@
+// The knapsack of the pattern bound: a two-resource bounded knapsack over
+// shapes of items (of each at most its count, within both capacities of a
+// bin type, the largest total value). Two entries: the pricing's, in
+// doubles, which finds sets of large value; and the certificate's, in
+// integers, which bounds the best value from above.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Items of one shape, and bins of one type, grouped.
+struct shape {
+    std::int64_t d1, d2;
+    std::int64_t count;
+};
+struct bin_type {
+    std::int64_t c1, c2;
+};
+
+// The most sets that a dynamic programme gives beside the best: a few more
+// columns a round cut the rounds of the generation, more crowd its LP.
+constexpr std::size_t max_others = 3;
+
+// The work one knapsack may take. Its steps are those of a dynamic
+// programme over the loads, cells times pieces, each about a nanosecond.
+struct knapsack_budget {
+    long nodes;         // the most nodes of branch and bound; 0: the root's bound alone
+    double exact_steps; // the most steps of the exact programme
+    double bound_steps; // the steps of the coarse programme that bounds a search cut short
+};
+
+// How the pricing takes the loads: in coarse units, quick and nearly
+// exact, where the exact programme takes more than `coarse_steps`; or
+// exactly, by the programme where it takes at most the budget's exact
+// steps and by branch and bound elsewhere.
+enum class pricing_units { coarse, exact };
+
+struct pricing_effort {
+    pricing_units units;
+    double coarse_steps; // with coarse units: about the steps the programme takes
+    knapsack_budget budget;
+};
+
+// The room that the dynamic programme keeps from one call to the next, so
+// that pricing round after round does not ask the system for its tables
+// each time (the pricing's values are doubles).
+struct knapsack_room {
+    std::vector<double> cells;
+    std::vector<std::uint64_t> took;
+};
+
+// What the pricing finds: a set that fits and its value, an upper bound of
+// the best value of any set, and up to max_others more sets that fit.
+struct priced_sets {
+    double value = 0;
+    double bound = 0;
+    std::vector<std::int64_t> best; // per shape
+    std::vector<std::vector<std::int64_t>> others;
+};
+
+// The pricing entry: a set of the most value found within the effort, with
+// more of value above `above` where the exact programme finds them. Past
+// the node limit, the bound is the smaller of the root's relaxation and a
+// coarse programme's bound.
+priced_sets price_knapsack(const std::vector<shape>& shapes, const std::vector<double>& value,
+                           const bin_type& bin, const pricing_effort& effort, double above,
+                           knapsack_room& room);
+
+// The upper-bound entry: at least the best value of a set that fits, in
+// integers; the best value itself where the exact programme fits in the
+// budget's steps or branch and bound ends within its nodes, otherwise the
+// smaller of the root's relaxation and a coarse programme's bound.
+std::int64_t knapsack_upper_bound(const std::vector<shape>& shapes,
+                                  const std::vector<std::int64_t>& value, const bin_type& bin,
+                                  const knapsack_budget& budget);
