@@ -37,6 +37,10 @@ void report_note(report& r, const std::string& line) {
     put_line(r, r.noted, line);
 }
 
+void report_aside(report& r, const std::string& line) {
+    put_line(r, nullptr, line);
+}
+
 void report_unlisted(report& r, violation_kind k) {
     const std::int64_t more = count_of(r, k) - listed_per_kind;
     if (more > 0)

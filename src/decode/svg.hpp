@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "decode/inputs.hpp"
+#include "decode/judge.hpp"
 #include "decode/packing.hpp"
+#include "decode/report.hpp"
 #include "instance/instance.hpp"
 #include "io/byte_sink.hpp"
 
@@ -34,3 +37,9 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
 // there is none, the bound) and the report's lines.
 void write_svg_notice(byte_sink& w, const std::vector<std::string>& heading,
                       const std::vector<std::string>& lines);
+
+// The verdict drawn: its packing, headed by its summary and notes, with the
+// report's lines under the heading; or, where no packing is printed, the
+// notice of why not, the bound, and the malformed answer's message and the
+// hint where there are.
+void draw_verdict(byte_sink& w, const decode_input& in, const kept_report& kept, const verdict& v);
