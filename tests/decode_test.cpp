@@ -957,8 +957,9 @@ TEST(decode, the_resources_named_where_the_user_names_them) {
         {"a load over a capacity", instance_path, over,
          "bin 'bin1' holds a second load of 23, more than its capacity 20",
          "bin 'bin1' holds a memory load of 23, more than its capacity 20"},
-        {"the bound that decides", l2, "s UNKNOWN\n",
-         "the lower bound is 3 (L2 bound, first resource)",
+        // Values that print no packing: the text's loads name the resources
+        // too (the_text_names_the_resources_after_the_loads_...).
+        {"the bound that decides", l2, "v x1\n", "the lower bound is 3 (L2 bound, first resource)",
          "the lower bound is 3 (L2 bound, cores)"},
         {"a resource short in all bins", short_of, "s UNKNOWN\n",
          "no packing exists: the first capacities of all bins add up to 20, less than the total "
@@ -989,6 +990,65 @@ TEST(decode, the_resources_named_where_the_user_names_them) {
     EXPECT_EQ(r.exit_status, 4);
     EXPECT_EQ(nlohmann::json::parse(r.out)["resources"],
               nlohmann::json::array({"c\xc3\xb6res", "\"mem\""}));
+}
+
+TEST(decode, the_text_names_the_resources_after_the_loads_where_the_user_names_them) {
+    const std::string claimed = "s OPTIMUM FOUND\no 2\n" + valid_values;
+    const std::string summary = "2 of 3 bins used, the fewest possible: the lower bound is 2 (the "
+                                "capacity bound)";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string answer;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"unnamed, the loads alone", {}, claimed, 0, valid_packing_for("OPTIMUM FOUND")},
+        {"named, each load followed by its resource, the columns still aligned",
+         {"--resources", "cores,memory"},
+         claimed,
+         0,
+         "bin1  9/10 cores  14/20 memory  item1 item2\n"
+         "bin2  1/10 cores   9/20 memory  item3\n"
+         "bin3   0/5 cores    0/5 memory  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"names of other lengths, with a blank",
+         {"--resources=c,main memory"},
+         claimed,
+         0,
+         "bin1  9/10 c  14/20 main memory  item1 item2\n"
+         "bin2  1/10 c   9/20 main memory  item3\n"
+         "bin3   0/5 c    0/5 main memory  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"a name's characters that could steer a terminal shown as \\xHH",
+         {"--resources", "c\xc2\x85,m\xe2\x80\xaem"},
+         claimed,
+         0,
+         "bin1  9/10 c\\xc2\\x85  14/20 m\\xe2\\x80\\xaem  item1 item2\n"
+         "bin2  1/10 c\\xc2\\x85   9/20 m\\xe2\\x80\\xaem  item3\n"
+         "bin3   0/5 c\\xc2\\x85    0/5 m\\xe2\\x80\\xaem  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"first fit's packing, named as the solver's would be",
+         {"--resources", "cores,memory"},
+         "s UNKNOWN\n",
+         3,
+         "bin1  9/10 cores  14/20 memory  item1 item2 zero\n"
+         "bin2  1/10 cores   9/20 memory  item3\n" +
+             summary + "\n" + answered_note},
+        {"no packing printed: the bound's line alone",
+         {"--resources", "cores,memory"},
+         "s UNKNOWN\n" + std::string("v x1\n"),
+         1,
+         "the lower bound is 2 (the capacity bound)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.options;
+        args.push_back(instance_path);
+        const run_result r = run_program(decoder, args, c.answer);
+        EXPECT_EQ(r.exit_status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {

@@ -52,6 +52,12 @@ void close_lines(byte_sink& w, std::size_t count) {
     put_string(w, count == 0 ? "]" : "\n  ]");
 }
 
+// " cores" after a load, where the resources are named, as the drawing's
+// titles have it; "" otherwise.
+std::string unit(const instance_names& names, int r) {
+    return names.resources_named ? " " + resource_adjective(names, r) : "";
+}
+
 // One line per listed bin: its name, its loads against its capacities and
 // its items, in columns.
 void write_bins(byte_sink& w, const decode_input& in, const packing& p) {
@@ -65,10 +71,10 @@ void write_bins(byte_sink& w, const decode_input& in, const packing& p) {
             if (!listed(p, i)) continue;
             const bin_record capacity = bin_at(inst, i);
             const std::string name = shown_name(names.bins[i - 1]);
-            const std::string first =
-                int128_decimal(p.load1[i - 1]) + "/" + std::to_string(capacity.capacity1);
-            const std::string second =
-                int128_decimal(p.load2[i - 1]) + "/" + std::to_string(capacity.capacity2);
+            const std::string first = int128_decimal(p.load1[i - 1]) + "/" +
+                                      std::to_string(capacity.capacity1) + unit(names, 0);
+            const std::string second = int128_decimal(p.load2[i - 1]) + "/" +
+                                       std::to_string(capacity.capacity2) + unit(names, 1);
             if (pass == 0) {
                 widths[0] = std::max(widths[0], name.size());
                 widths[1] = std::max(widths[1], first.size());

@@ -39,7 +39,8 @@ std::string no_packing_heading(const solver_answer& answer, bool readable);
 std::string verdict_summary(const decode_input& in, const verdict& v);
 
 // The text output: one line per listed bin, its name, its loads against its
-// capacities and its items, then the summary and the verdict's notes, if any; where no
+// capacities ("3/10", or "3/10 cores" where the resources are named) and
+// its items, then the summary and the verdict's notes, if any; where no
 // packing is printed, the one line of the bound or of why no packing
 // exists.
 void write_text(byte_sink& w, const decode_input& in, const verdict& v);

@@ -2,7 +2,9 @@
 // its model, checks the answer against the instance, and prints the packing
 // by name, as text, JSON or an SVG drawing, with what the capacities alone
 // say of the fewest bins possible. When the solver found no packing, first
-// fit looks for one: a second opinion on a claim that there is none.
+// fit looks for one: a second opinion on a claim that there is none. It
+// reads its inputs, proves the bounds, judges the answer into one verdict
+// and writes the verdict out, each a step of decode().
 //
 // Exit status: 0 a valid packing was printed; 1 the solver is wrong: the
 // answer violates the instance, or claims no solution where first fit found
@@ -53,7 +55,8 @@ const char help[] =
     "              the most time for the pattern bound (default 2; 0: none)\n"
     "  --resources NAME,NAME\n"
     "              the names of the two resources, such as cores,memory, in the\n"
-    "              messages, the JSON and the drawing (first and second otherwise)\n"
+    "              messages, the text's loads, the JSON and the drawing (first and\n"
+    "              second otherwise)\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
