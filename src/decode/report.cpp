@@ -1,3 +1,5 @@
+// The report's lines, written and kept as they are found, and the words of
+// each kind of violation.
 #include "decode/report.hpp"
 
 namespace {

@@ -6,7 +6,8 @@
 // packing gives a document that renders. Names are XML text: characters
 // that could steer a terminal or reorder text are shown as \xHH, as in the
 // text output, and bytes that are not UTF-8, and the few other characters
-// that XML 1.0 cannot hold, as U+FFFD.
+// that XML 1.0 cannot hold, as U+FFFD. Where no packing is printed, a small
+// drawing of why not stands in its place.
 #pragma once
 
 #include <cstddef>
