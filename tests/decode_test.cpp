@@ -959,8 +959,9 @@ TEST(decode, the_resources_named_where_the_user_names_them) {
         {"a load over a capacity", instance_path, over,
          "bin 'bin1' holds a second load of 23, more than its capacity 20",
          "bin 'bin1' holds a memory load of 23, more than its capacity 20"},
-        {"the bound that decides", l2, "s UNKNOWN\n",
-         "the lower bound is 3 (L2 bound, first resource)",
+        // Values that print no packing: the text's loads name the resources
+        // too (the_text_names_the_resources_after_the_loads_...).
+        {"the bound that decides", l2, "v x1\n", "the lower bound is 3 (L2 bound, first resource)",
          "the lower bound is 3 (L2 bound, cores)"},
         {"a resource short in all bins", short_of, "s UNKNOWN\n",
          "no packing exists: the first capacities of all bins add up to 20, less than the total "
@@ -991,6 +992,140 @@ TEST(decode, the_resources_named_where_the_user_names_them) {
     EXPECT_EQ(r.exit_status, 4);
     EXPECT_EQ(nlohmann::json::parse(r.out)["resources"],
               nlohmann::json::array({"c\xc3\xb6res", "\"mem\""}));
+}
+
+// The last line of a document's text: the note under a packing, or the
+// bound's line where none is printed.
+std::string last_line(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+TEST(decode, the_text_the_json_and_the_drawing_say_the_one_verdict) {
+    const std::string three = "v x1 x2 x3 x4 x9 x10 x15\n";
+    const std::string bound = "the lower bound is 2 (the capacity bound)";
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+        const char* outcome;
+        bool found_here;  // the packing printed is first fit's
+        std::string last; // the text's last line: the packing's note, or the bound
+    } cases[] = {
+        {"the solver's packing, claimed optimal", "s OPTIMUM FOUND\n" + valid_values, 0, "valid",
+         false,
+         "2 of 3 bins used, the fewest possible: " + bound +
+             "; proved optimal by the solver (s OPTIMUM FOUND)"},
+        {"the solver's packing, which first fit beats", "s SATISFIABLE\n" + three, 0, "valid",
+         false, "first fit finds a packing with 2 bins, fewer than the solver's 3"},
+        {"a claimed optimum that first fit beats", "s OPTIMUM FOUND\n" + three, 1, "refuted", true,
+         "found by pack2opb-decode; the solver claimed an optimum with more bins"},
+        {"a claim of no solution that first fit refutes", "s UNSATISFIABLE\n", 1, "refuted", true,
+         "found by pack2opb-decode; the solver reported no solution"},
+        {"no values: first fit answers", "s UNKNOWN\n", 3, "no_solution", true,
+         "found by pack2opb-decode; the solver found no packing"},
+        {"values that violate the instance", "s SATISFIABLE\nv x1 x2 x4 x5 x8 x10 x15\n", 1,
+         "violations", false, bound},
+        {"a malformed answer", "s SATISFIABLE\nv x1 y2\n", 4, "malformed", false, bound},
+        {"another instance's answer", "s SATISFIABLE\nv x1 x16\n", 4, "malformed", false, bound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result text = run_program(decoder, {instance_path}, c.answer);
+        const run_result json = run_program(decoder, {"--json", instance_path}, c.answer);
+        const run_result svg = run_program(decoder, {"--svg", instance_path}, c.answer);
+        EXPECT_EQ(text.exit_status, c.status) << text.err;
+        EXPECT_EQ(json.exit_status, c.status);
+        EXPECT_EQ(svg.exit_status, c.status);
+        // The same lines on standard error, whatever the output.
+        EXPECT_EQ(json.err, text.err);
+        EXPECT_EQ(svg.err, text.err);
+        EXPECT_EQ(last_line(text.out), c.last);
+        const nlohmann::json doc = nlohmann::json::parse(json.out);
+        EXPECT_EQ(doc["outcome"], c.outcome);
+        const bool printed = c.last != bound;
+        EXPECT_EQ(doc["bins"].is_null(), !printed);
+        EXPECT_EQ(doc.contains("found_by"), c.found_here);
+        // A note under the packing ends the JSON's notes too.
+        if (printed && c.last.find(" bins used") == std::string::npos) {
+            EXPECT_EQ(doc["notes"].back(), c.last);
+        }
+        // The drawing: the bins where a packing is printed, with the same
+        // last line in its heading; the notice of why not elsewhere.
+        EXPECT_EQ(svg.out.find("<g class=\"bin ") != std::string::npos, printed);
+        if (printed) {
+            const std::size_t title = svg.out.find("<title>");
+            ASSERT_NE(title, std::string::npos);
+            const std::string heading =
+                svg.out.substr(title, svg.out.find("</title>", title) - title);
+            std::string last = c.last; // as XML text: its apostrophes escaped
+            for (std::size_t k = last.find('\''); k != std::string::npos; k = last.find('\'', k))
+                last.replace(k, 1, "&apos;");
+            EXPECT_NE(heading.find(last), std::string::npos) << heading;
+        } else {
+            EXPECT_NE(svg.out.find("class=\"heading\""), std::string::npos);
+        }
+    }
+}
+
+TEST(decode, the_text_names_the_resources_after_the_loads_where_the_user_names_them) {
+    const std::string claimed = "s OPTIMUM FOUND\no 2\n" + valid_values;
+    const std::string summary = "2 of 3 bins used, the fewest possible: the lower bound is 2 (the "
+                                "capacity bound)";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string answer;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"unnamed, the loads alone", {}, claimed, 0, valid_packing_for("OPTIMUM FOUND")},
+        {"named, each load followed by its resource, the columns still aligned",
+         {"--resources", "cores,memory"},
+         claimed,
+         0,
+         "bin1  9/10 cores  14/20 memory  item1 item2\n"
+         "bin2  1/10 cores   9/20 memory  item3\n"
+         "bin3   0/5 cores    0/5 memory  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"names of other lengths, with a blank",
+         {"--resources=c,main memory"},
+         claimed,
+         0,
+         "bin1  9/10 c  14/20 main memory  item1 item2\n"
+         "bin2  1/10 c   9/20 main memory  item3\n"
+         "bin3   0/5 c    0/5 main memory  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"a name's characters that could steer a terminal shown as \\xHH",
+         {"--resources", "c\xc2\x85,m\xe2\x80\xaem"},
+         claimed,
+         0,
+         "bin1  9/10 c\\xc2\\x85  14/20 m\\xe2\\x80\\xaem  item1 item2\n"
+         "bin2  1/10 c\\xc2\\x85   9/20 m\\xe2\\x80\\xaem  item3\n"
+         "bin3   0/5 c\\xc2\\x85    0/5 m\\xe2\\x80\\xaem  unused  zero\n" +
+             summary + "; proved optimal by the solver (s OPTIMUM FOUND)\n"},
+        {"first fit's packing, named as the solver's would be",
+         {"--resources", "cores,memory"},
+         "s UNKNOWN\n",
+         3,
+         "bin1  9/10 cores  14/20 memory  item1 item2 zero\n"
+         "bin2  1/10 cores   9/20 memory  item3\n" +
+             summary + "\n" + answered_note},
+        {"no packing printed: the bound's line alone",
+         {"--resources", "cores,memory"},
+         "s UNKNOWN\n" + std::string("v x1\n"),
+         1,
+         "the lower bound is 2 (the capacity bound)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.options;
+        args.push_back(instance_path);
+        const run_result r = run_program(decoder, args, c.answer);
+        EXPECT_EQ(r.exit_status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 TEST(decode, the_pattern_bound_decides_where_the_others_fall_short) {

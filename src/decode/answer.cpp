@@ -1,3 +1,5 @@
+// The solver's answer read line by line as it streams past, its literals in
+// place where they are as expected.
 #include "decode/answer.hpp"
 
 #include <algorithm>
@@ -644,12 +646,78 @@ void start_solution(reader& r) {
     a.values_line = r.line;
 }
 
-bool read_lines(reader& r) {
-    byte_source& src = r.src;
-    solver_answer& answer = r.answer;
+// Where the reading stands between lines.
+struct line_state {
     bool no_solution = false;    // the status is UNSATISFIABLE
     bool values_last = false;    // the last line read is a "v" line
     bool solution_starts = true; // the next "v" line starts a solution
+};
+
+// Blanks and colour sequences, which may stand before a line's kind, from
+// c, the byte the source stands on: kept in line, as far as it shows them.
+// The byte after them, or -1 at the end of input.
+int skip_line_start(byte_source& src, shown_text& line, int c) {
+    for (;; c = peek_byte(src)) {
+        if (is_blank(c)) {
+            keep(line, c);
+            skip_byte(src);
+            continue;
+        }
+        const std::size_t n = c == 0x1b ? colour_at(src) : 0;
+        if (n == 0 || line.length + n > max_shown_token_bytes) return c;
+        for (std::size_t k = 0; k < n; ++k) keep(line, src.pos[k]);
+        src.pos += n;
+    }
+}
+
+// A line of no known kind whose first byte, kind, is kept in line; alone
+// when the line ended after it.
+bool skip_unknown_line(reader& r, shown_text& line, int kind, bool alone) {
+    if (!alone) return skip_foreign_line(r, line);
+    if (is_binary(kind))
+        return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, line.length)));
+    count_skipped(r, line, line.length);
+    return true;
+}
+
+// The rest of a line of kind "c", "s", "o" or "v"; alone when the line
+// ended after its kind.
+bool read_known_line(reader& r, int kind, bool alone, line_state& state) {
+    solver_answer& answer = r.answer;
+    if (kind == 'c') {
+        if (!alone) skip_line(r.src);
+        return true;
+    }
+    if (kind == 's') {
+        if (alone) return fail(r, "expected a status after 's'");
+        if (!read_status(r)) return false;
+        state.no_solution = answer.status == "UNSATISFIABLE";
+        if (state.no_solution && answer.has_values) return fail_values_with_no_solution(r);
+        return true;
+    }
+    if (kind == 'o') {
+        if (alone) return fail(r, "expected an objective value after 'o', found ''");
+        if (!read_objective(r)) return false;
+        state.solution_starts = true;
+        return true;
+    }
+    state.values_last = true;
+    if (state.solution_starts) start_solution(r);
+    state.solution_starts = false;
+    if (state.no_solution) {
+        answer.has_values = true;
+        return fail_values_with_no_solution(r);
+    }
+    if (alone) {
+        answer.has_values = true;
+        return true;
+    }
+    return read_values(r);
+}
+
+bool read_lines(reader& r) {
+    byte_source& src = r.src;
+    line_state state;
     for (;;) {
         // r.line is where the last line read starts, which the in-place
         // reading moves on to the "v" lines it reads on: when the source is
@@ -658,25 +726,13 @@ bool read_lines(reader& r) {
         r.line = src.line;
         int c = peek_byte(src);
         if (c < 0) {
-            if (!ended && values_last) answer.cut_line = r.line;
+            if (!ended && state.values_last) r.answer.cut_line = r.line;
             return true;
         }
-        values_last = false;
+        state.values_last = false;
         shown_text line;
-        // Blanks and colour sequences may stand before the kind, which the
-        // line keeps, as far as it shows them; a line of them alone is
-        // skipped.
-        for (;; c = peek_byte(src)) {
-            if (is_blank(c)) {
-                keep(line, c);
-                skip_byte(src);
-                continue;
-            }
-            const std::size_t n = c == 0x1b ? colour_at(src) : 0;
-            if (n == 0 || line.length + n > max_shown_token_bytes) break;
-            for (std::size_t k = 0; k < n; ++k) keep(line, src.pos[k]);
-            src.pos += n;
-        }
+        // A line of blanks and colour sequences alone is skipped.
+        c = skip_line_start(src, line, c);
         if (at_line_end(r, &line)) continue;
         // A carriage return that ends nothing is no blank.
         if (line.length > 0 && line.bytes[line.length - 1] == '\r') {
@@ -689,40 +745,11 @@ bool read_lines(reader& r) {
         c = peek_byte(src);
         const bool alone = at_line_end(r, &line);
         const bool known = kind == 'c' || kind == 's' || kind == 'o' || kind == 'v';
+        // The kind stands alone, or a blank or a colour sequence follows it.
         if (!known || (!alone && !is_blank(c) && !(c == 0x1b && colour_at(src) > 0))) {
-            if (alone) { // a line of one byte, ended already
-                if (is_binary(kind))
-                    return fail(r, no_kind + quoted_excerpt(std::string(line.bytes, line.length)));
-                count_skipped(r, line, line.length);
-                continue;
-            }
-            if (!skip_foreign_line(r, line)) return false;
-            continue;
-        }
-        if (kind == 'c') {
-            if (!alone) skip_line(src);
-        } else if (kind == 's') {
-            if (alone) return fail(r, "expected a status after 's'");
-            if (!read_status(r)) return false;
-            no_solution = answer.status == "UNSATISFIABLE";
-            if (no_solution && answer.has_values) return fail_values_with_no_solution(r);
-        } else if (kind == 'o') {
-            if (alone) return fail(r, "expected an objective value after 'o', found ''");
-            if (!read_objective(r)) return false;
-            solution_starts = true;
-        } else {
-            values_last = true;
-            if (solution_starts) start_solution(r);
-            solution_starts = false;
-            if (no_solution) {
-                answer.has_values = true;
-                return fail_values_with_no_solution(r);
-            }
-            if (alone) {
-                answer.has_values = true;
-                continue;
-            }
-            if (!read_values(r)) return false;
+            if (!skip_unknown_line(r, line, kind, alone)) return false;
+        } else if (!read_known_line(r, kind, alone, state)) {
+            return false;
         }
     }
 }

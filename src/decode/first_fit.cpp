@@ -1,3 +1,4 @@
+// First fit's packing, in each of its orders of the items.
 #include "decode/first_fit.hpp"
 
 #include <algorithm>

@@ -1,13 +1,15 @@
-// The decoder's outputs on standard output: the packing as text, or one JSON
-// document for every outcome. (The drawing is in svg.hpp.)
+// The decoder's outputs on standard output, written from the verdict: the
+// packing as text, or one JSON document for every outcome, and the lines
+// that sum up a packing and a bound. (The drawing is in svg.hpp.)
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "bound/bound.hpp"
 #include "bound/pattern_bound.hpp"
 #include "decode/answer.hpp"
+#include "decode/inputs.hpp"
+#include "decode/judge.hpp"
 #include "decode/packing.hpp"
 #include "decode/report.hpp"
 #include "instance/instance.hpp"
@@ -33,40 +35,18 @@ std::string no_packing_reason(const packing_bound& bound, const instance_names& 
 // Why no packing is shown: the solver's status, or the answer's fault.
 std::string no_packing_heading(const solver_answer& answer, bool readable);
 
-// One line per listed bin, its name, its loads against its capacities and
-// its items, then the summary and the note, if any.
-void write_text(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-                const std::string& summary, const std::string& note);
+// The last line of a printed packing: its summary (packing_summary), with
+// the solver's claim where the packing is the solver's.
+std::string verdict_summary(const decode_input& in, const verdict& v);
 
-// Text after the last item of the instance, which nothing reads: the line
-// it starts on, 0 when there is none, and its first bytes, up to what a
-// message shows, with "..." after them when the line goes on.
-struct instance_tail {
-    std::int64_t line = 0;
-    std::string text;
-};
+// The text output: one line per listed bin, its name, its loads against its
+// capacities ("3/10", or "3/10 cores" where the resources are named) and
+// its items, then the summary and the verdict's notes, if any; where no
+// packing is printed, the one line of the bound or of why no packing
+// exists.
+void write_text(byte_sink& w, const decode_input& in, const verdict& v);
 
-// What the JSON document says, all of it known before its first byte is
-// written.
-struct json_summary {
-    const char* outcome;              // valid, violations, refuted, malformed, no_solution
-    const std::string* instance_path; // the operands as given, "-" for standard input
-    const std::string* answer_path;
-    const solver_answer* answer;
-    const packing_bound* bound;
-    const std::string* malformed;          // the message, or null when the answer is readable
-    const std::vector<std::string>* lines; // the report's violations
-    const std::vector<std::string>* notes; // the report's other lines
-    const report* rep;
-    const instance_tail* tail;
-    const std::string* hint;              // another instance's answer?, or null
-    const packing* p;                     // the packing printed, or null
-    bool found_here;                      // p is first fit's
-    std::int64_t first_fit_bins;          // the bins of first fit's packing, -1 when it finds none
-    const bound_certificate* certificate; // the pattern bound's, where it decides; or null
-};
-
-// Writes the document without taking any memory, so that running out of it
-// can never cut a document short.
-void write_json(byte_sink& w, const instance& inst, const instance_names& names,
-                const json_summary& s);
+// The JSON document, for every outcome, all of it known before its first
+// byte is written. Writes it without taking any memory, so that running out
+// of it can never cut a document short.
+void write_json(byte_sink& w, const decode_input& in, const kept_report& kept, const verdict& v);

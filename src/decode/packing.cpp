@@ -1,3 +1,5 @@
+// A solver's values decoded into a packing and checked against the
+// instance, with every violation reported.
 #include "decode/packing.hpp"
 
 #include <algorithm>

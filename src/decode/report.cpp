@@ -1,3 +1,5 @@
+// The report's lines, written and kept as they are found, and the words of
+// each kind of violation.
 #include "decode/report.hpp"
 
 namespace {
@@ -35,6 +37,10 @@ void report_line(report& r, const std::string& line) {
 
 void report_note(report& r, const std::string& line) {
     put_line(r, r.noted, line);
+}
+
+void report_aside(report& r, const std::string& line) {
+    put_line(r, nullptr, line);
 }
 
 void report_unlisted(report& r, violation_kind k) {

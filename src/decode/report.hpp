@@ -39,10 +39,26 @@ struct report {
     std::int64_t counts[violation_kinds] = {};
 };
 
+// A report whose lines are also kept for a document written at the end:
+// for JSON the violations in lines and the other lines in notes, for a
+// drawing every line in lines, in order (rep.kept and rep.noted point to
+// them). It points into itself, so it is made where it is used and never
+// copied.
+struct kept_report {
+    report rep;
+    std::vector<std::string> lines, notes;
+    kept_report() = default;
+    kept_report(const kept_report&) = delete;
+    kept_report& operator=(const kept_report&) = delete;
+};
+
 // A violation of the instance or of the solver's claim.
 void report_line(report& r, const std::string& line);
 // Any other line.
 void report_note(report& r, const std::string& line);
+// A line for standard error alone, which no list keeps: a document gives it
+// a field of its own.
+void report_aside(report& r, const std::string& line);
 
 inline std::int64_t count_of(const report& r, violation_kind k) {
     return r.counts[kind_index(k)];

@@ -1,3 +1,4 @@
+// The packing drawn as one SVG document, or the notice of why there is none.
 #include "decode/svg.hpp"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "decode/output.hpp"
 #include "decode/text_forms.hpp"
 
 namespace {
@@ -259,15 +261,32 @@ std::size_t element_count(const std::string& svg) {
 
 } // namespace
 
-void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
-               const std::string& caption, const std::vector<std::string>& notes) {
-    // The listed bins, and one scale per resource: the tallest bar, a
-    // capacity or a stack of items, is bar_height high.
-    std::size_t listed_count = 0;
+namespace {
+
+// The drawing's plan, made before its first byte is written: its texts, its
+// scales, the bins it draws and its size.
+struct drawing_plan {
+    std::string heading;     // the caption, and how many bins are drawn where not all are
+    std::string legend;      // which bar is which resource
+    std::string unused_line; // the bins left out, unused and empty, or ""
+    // One scale per resource: the tallest bar, a capacity or a stack of
+    // items, is bar_height high.
+    double scale[2] = {1, 1};
+    std::size_t listed_count = 0, drawn_count = 0;
+    std::int64_t last_drawn = 0; // the last bin drawn, 0 for none
+    std::size_t name_chars = 1;  // the longest name under a column drawn, in characters
+    double row_height = 0;
+    std::size_t per_row = 1, rows = 0;
+    double top = 0; // where the first row starts, under the caption and its lines
+    double width = 0, height = 0;
+};
+
+// The listed bins, and the scale of each resource.
+void measure_bins(const instance& inst, const packing& p, drawing_plan& plan) {
     __int128 tallest[2] = {1, 1};
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         if (!listed(p, i)) continue;
-        ++listed_count;
+        ++plan.listed_count;
         __int128 stacked[2] = {0, 0};
         for (std::int64_t k = p.first[i - 1]; k < p.first[i]; ++k) {
             const item_record d = item_at(inst, p.items[k]);
@@ -277,84 +296,90 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
         tallest[0] = std::max({tallest[0], stacked[0], __int128(bin_at(inst, i).capacity1)});
         tallest[1] = std::max({tallest[1], stacked[1], __int128(bin_at(inst, i).capacity2)});
     }
-    const double scale[2] = {bar_height / static_cast<double>(tallest[0]),
-                             bar_height / static_cast<double>(tallest[1])};
+    plan.scale[0] = bar_height / static_cast<double>(tallest[0]);
+    plan.scale[1] = bar_height / static_cast<double>(tallest[1]);
+}
 
-    // As many bins, in order, as the element budget takes.
-    std::size_t drawn_count = 0, elements = 0;
-    std::int64_t last_drawn = 0;
+// As many bins, in order, as the element budget takes, and the names under
+// the columns as long as the longest drawn.
+void choose_drawn_bins(const instance& inst, const instance_names& names, const packing& p,
+                       drawing_plan& plan) {
+    std::size_t elements = 0;
     for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
         if (!listed(p, i)) continue;
-        elements += element_count(bin_group(inst, names, p, i, 0, 0, scale, max_name_chars));
+        elements += element_count(bin_group(inst, names, p, i, 0, 0, plan.scale, max_name_chars));
         if (elements > max_drawing_elements) break;
-        ++drawn_count;
-        last_drawn = i;
+        ++plan.drawn_count;
+        plan.last_drawn = i;
     }
-    std::string heading = caption;
-    if (drawn_count < listed_count)
-        heading += "; the first " + std::to_string(drawn_count) + " of " +
-                   std::to_string(listed_count) + " listed bins are drawn";
-    // The names under the columns are as long as the longest drawn.
-    std::size_t name_chars = 1;
-    for (std::int64_t i = 1; i <= last_drawn; ++i)
+    if (plan.drawn_count < plan.listed_count)
+        plan.heading += "; the first " + std::to_string(plan.drawn_count) + " of " +
+                        std::to_string(plan.listed_count) + " listed bins are drawn";
+    for (std::int64_t i = 1; i <= plan.last_drawn; ++i)
         if (listed(p, i))
-            name_chars =
-                std::max(name_chars, std::min(shown_chars(names.bins[i - 1]), max_name_chars));
-    const double label_height = loads_height + name_chars * name_char_width + 8;
-    const double row_height = bar_height + label_height + 14;
+            plan.name_chars =
+                std::max(plan.name_chars, std::min(shown_chars(names.bins[i - 1]), max_name_chars));
+    const double label_height = loads_height + plan.name_chars * name_char_width + 8;
+    plan.row_height = bar_height + label_height + 14;
+}
 
-    // The bins left out, unused and empty: how many, and the first names.
-    std::string unused_line;
+// The bins left out, unused and empty: how many, and the first names; ""
+// when there are none.
+std::string unused_bins_line(const instance& inst, const instance_names& names, const packing& p,
+                             std::size_t listed_count) {
     const std::int64_t unused_count = inst.bin_count - static_cast<std::int64_t>(listed_count);
-    if (unused_count > 0) {
-        unused_line =
-            std::to_string(unused_count) +
-            (unused_count == 1 ? " bin unused, not drawn: " : " bins unused, not drawn: ");
-        std::int64_t named = 0;
-        for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
-            if (listed(p, i)) continue;
-            std::string shown = shown_name(names.bins[i - 1]);
-            if (prefix_bytes(shown, max_name_chars) < shown.size()) // cut as under a column
-                shown = shown.substr(0, prefix_bytes(shown, max_name_chars - 1)) + "\u2026";
-            if (named > 0 && unused_line.size() + shown.size() + 2 > unused_line_chars) break;
-            unused_line += (named > 0 ? ", " : "") + shown;
-            ++named;
-        }
-        if (named < unused_count)
-            unused_line += " and " + std::to_string(unused_count - named) + " more";
+    if (unused_count <= 0) return "";
+    std::string line =
+        std::to_string(unused_count) +
+        (unused_count == 1 ? " bin unused, not drawn: " : " bins unused, not drawn: ");
+    std::int64_t named = 0;
+    for (std::int64_t i = 1; i <= inst.bin_count; ++i) {
+        if (listed(p, i)) continue;
+        std::string shown = shown_name(names.bins[i - 1]);
+        if (prefix_bytes(shown, max_name_chars) < shown.size()) // cut as under a column
+            shown = shown.substr(0, prefix_bytes(shown, max_name_chars - 1)) + "\u2026";
+        if (named > 0 && line.size() + shown.size() + 2 > unused_line_chars) break;
+        line += (named > 0 ? ", " : "") + shown;
+        ++named;
     }
-    const std::string legend = "per bin: " + resource_noun(names, 0) + " left, " +
-                               resource_noun(names, 1) +
-                               " right; bars as tall as the capacities, items stacked in input "
-                               "order, what is free above them in green";
+    if (named < unused_count) line += " and " + std::to_string(unused_count - named) + " more";
+    return line;
+}
 
-    // Up to max_columns rows of max_columns columns; more bins are laid out
-    // about as wide as tall.
-    std::size_t per_row = std::max<std::size_t>(1, std::min(drawn_count, max_columns));
-    if (drawn_count > max_columns * max_columns)
-        per_row = static_cast<std::size_t>(
-            std::ceil(std::sqrt(static_cast<double>(drawn_count) * row_height / column_width)));
-    const std::size_t rows = (drawn_count + per_row - 1) / per_row;
-    double caption_width = std::max(7.5 * static_cast<double>(heading.size()), // 14 px
-                                    5.5 * static_cast<double>(legend.size())); // 10 px
+// Up to max_columns rows of max_columns columns; more bins are laid out
+// about as wide as tall. The caption, its lines and the notes set the
+// least width.
+void lay_out(drawing_plan& plan, const std::vector<std::string>& notes) {
+    plan.per_row = std::max<std::size_t>(1, std::min(plan.drawn_count, max_columns));
+    if (plan.drawn_count > max_columns * max_columns)
+        plan.per_row = static_cast<std::size_t>(std::ceil(
+            std::sqrt(static_cast<double>(plan.drawn_count) * plan.row_height / column_width)));
+    plan.rows = (plan.drawn_count + plan.per_row - 1) / plan.per_row;
+    double caption_width = std::max(7.5 * static_cast<double>(plan.heading.size()), // 14 px
+                                    5.5 * static_cast<double>(plan.legend.size())); // 10 px
     for (const std::string& note : notes)
         caption_width = std::max(caption_width, 6.0 * static_cast<double>(note.size())); // 11 px
-    caption_width = std::max(caption_width, 5.5 * static_cast<double>(unused_line.size()));
-    const double lines_under = static_cast<double>(notes.size() + (unused_line.empty() ? 0 : 1));
-    const double top = caption_height + note_height * lines_under;
-    const double width = 2 * margin + std::max(per_row * column_width, caption_width);
-    const double height = 2 * margin + top + rows * row_height;
-    // A larger drawing keeps its layout and is shown smaller.
-    const double shown = std::min(1.0, max_drawing_side / std::max(width, height));
-    const double shown_width = std::floor(width * shown * 100) / 100;
-    const double shown_height = std::floor(height * shown * 100) / 100;
+    caption_width = std::max(caption_width, 5.5 * static_cast<double>(plan.unused_line.size()));
+    const double lines_under =
+        static_cast<double>(notes.size() + (plan.unused_line.empty() ? 0 : 1));
+    plan.top = caption_height + note_height * lines_under;
+    plan.width = 2 * margin + std::max(plan.per_row * column_width, caption_width);
+    plan.height = 2 * margin + plan.top + plan.rows * plan.row_height;
+}
 
+// The document up to the first bin: its size, its style, the caption, the
+// legend, the unused bins and the notes.
+std::string drawing_head(const drawing_plan& plan, const std::vector<std::string>& notes) {
+    // A larger drawing keeps its layout and is shown smaller.
+    const double shown = std::min(1.0, max_drawing_side / std::max(plan.width, plan.height));
+    const double shown_width = std::floor(plan.width * shown * 100) / 100;
+    const double shown_height = std::floor(plan.height * shown * 100) / 100;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       number(shown_width) + "\" height=\"" + number(shown_height) +
-                      "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
+                      "\" viewBox=\"0 0 " + number(plan.width) + " " + number(plan.height) +
                       "\" font-family=\"sans-serif\">\n";
-    out += "<title>" + xml_text(heading) + "</title>\n";
+    out += "<title>" + xml_text(plan.heading) + "</title>\n";
     out += "<style>"
            ".capacity{fill:#f4f4f4;stroke:#333;stroke-width:1}"
            ".unused .capacity{fill:#fff;stroke:#999;stroke-dasharray:3 2}"
@@ -370,13 +395,13 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
            "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 14) +
-           "\" font-size=\"14\">" + xml_text(heading) + "</text>\n";
+           "\" font-size=\"14\">" + xml_text(plan.heading) + "</text>\n";
     out += "<text x=\"" + number(margin) + "\" y=\"" + number(margin + 28) +
-           "\" font-size=\"10\" fill=\"#555\">" + xml_text(legend) + "</text>\n";
+           "\" font-size=\"10\" fill=\"#555\">" + xml_text(plan.legend) + "</text>\n";
     double y = margin + caption_height;
-    if (!unused_line.empty()) {
+    if (!plan.unused_line.empty()) {
         out += "<text class=\"unused-bins\" x=\"" + number(margin) + "\" y=\"" + number(y) +
-               "\" font-size=\"10\" fill=\"#555\">" + xml_text(unused_line) + "</text>\n";
+               "\" font-size=\"10\" fill=\"#555\">" + xml_text(plan.unused_line) + "</text>\n";
         y += note_height;
     }
     for (const std::string& note : notes) {
@@ -384,16 +409,31 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
                "\" font-size=\"11\" fill=\"#a33\">" + xml_text(note) + "</text>\n";
         y += note_height;
     }
-    put_string(w, out);
+    return out;
+}
 
+} // namespace
+
+void write_svg(byte_sink& w, const instance& inst, const instance_names& names, const packing& p,
+               const std::string& caption, const std::vector<std::string>& notes) {
+    drawing_plan plan;
+    plan.heading = caption;
+    measure_bins(inst, p, plan);
+    choose_drawn_bins(inst, names, p, plan);
+    plan.unused_line = unused_bins_line(inst, names, p, plan.listed_count);
+    plan.legend = "per bin: " + resource_noun(names, 0) + " left, " + resource_noun(names, 1) +
+                  " right; bars as tall as the capacities, items stacked in input order, what is "
+                  "free above them in green";
+    lay_out(plan, notes);
+    put_string(w, drawing_head(plan, notes));
     std::size_t k = 0;
-    for (std::int64_t i = 1; i <= last_drawn; ++i) {
+    for (std::int64_t i = 1; i <= plan.last_drawn; ++i) {
         if (!listed(p, i)) continue;
         if (w.error != 0) return; // a failed write ends the run
-        const double x = margin + (k % per_row) * column_width;
-        const double base = margin + top + (k / per_row) * row_height + bar_height;
+        const double x = margin + (k % plan.per_row) * column_width;
+        const double base = margin + plan.top + (k / plan.per_row) * plan.row_height + bar_height;
         ++k;
-        put_string(w, bin_group(inst, names, p, i, x, base, scale, name_chars));
+        put_string(w, bin_group(inst, names, p, i, x, base, plan.scale, plan.name_chars));
     }
     put_string(w, "</svg>\n");
 }
@@ -426,4 +466,19 @@ void write_svg_notice(byte_sink& w, const std::vector<std::string>& heading,
     }
     out += "</svg>\n";
     put_string(w, out);
+}
+
+void draw_verdict(byte_sink& w, const decode_input& in, const kept_report& kept, const verdict& v) {
+    if (v.printed) {
+        write_svg(w, in.inst, in.names, v.p,
+                  verdict_summary(in, v) + (v.note.empty() ? "" : "; " + v.note) +
+                      (v.first_fit_note.empty() ? "" : "; " + v.first_fit_note),
+                  kept.lines);
+        return;
+    }
+    std::vector<std::string> heading = {no_packing_heading(in.answer, v.malformed.empty()),
+                                        bound_summary(v.proved.bound, in.names)};
+    if (!v.malformed.empty()) heading.push_back(v.malformed);
+    if (!v.hint.empty()) heading.push_back(v.hint);
+    write_svg_notice(w, heading, kept.lines);
 }

@@ -6,14 +6,18 @@
 // packing gives a document that renders. Names are XML text: characters
 // that could steer a terminal or reorder text are shown as \xHH, as in the
 // text output, and bytes that are not UTF-8, and the few other characters
-// that XML 1.0 cannot hold, as U+FFFD.
+// that XML 1.0 cannot hold, as U+FFFD. Where no packing is printed, a small
+// drawing of why not stands in its place.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "decode/inputs.hpp"
+#include "decode/judge.hpp"
 #include "decode/packing.hpp"
+#include "decode/report.hpp"
 #include "instance/instance.hpp"
 #include "io/byte_sink.hpp"
 
@@ -34,3 +38,9 @@ void write_svg(byte_sink& w, const instance& inst, const instance_names& names, 
 // there is none, the bound) and the report's lines.
 void write_svg_notice(byte_sink& w, const std::vector<std::string>& heading,
                       const std::vector<std::string>& lines);
+
+// The verdict drawn: its packing, headed by its summary and notes, with the
+// report's lines under the heading; or, where no packing is printed, the
+// notice of why not, the bound, and the malformed answer's message and the
+// hint where there are.
+void draw_verdict(byte_sink& w, const decode_input& in, const kept_report& kept, const verdict& v);

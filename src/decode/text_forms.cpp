@@ -1,3 +1,4 @@
+// The resources' words, and names written as JSON strings and XML text.
 #include "decode/text_forms.hpp"
 
 #include "io/shown_bytes.hpp"
