@@ -1,6 +1,7 @@
 // The campaign's driver piece by piece: the names it refuses, the solvers'
 // paths made absolute, the job description, the folder's lock, the
-// campaign's record and what a resume must share with it, the options.
+// campaign's record and what a resume must share with it, the machines
+// that ran the runs, the options.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include "campaign/folder_lock.hpp"
 #include "campaign/job.hpp"
 #include "campaign/limits.hpp"
+#include "campaign/machine_file.hpp"
 #include "campaign/options.hpp"
+#include "campaign/run_one.hpp"
+#include "campaign/run_rows.hpp"
 #include "run_program.hpp"
 #include "scratch.hpp"
 
@@ -314,6 +318,115 @@ TEST(campaign_record, written_and_read_back_with_the_campaigns) {
     for (const std::string& bad : {std::string(""), std::string("{}\n"),
                                    text.substr(0, text.find("\"solvers\"")) + "\"x\": [\n"}) {
         EXPECT_FALSE(read_campaign_json(bad, back, sessions_back)) << bad;
+    }
+}
+
+TEST(campaign_machines, a_runs_machine_file_written_and_read_back) {
+    // Tabs, line feeds and backslashes in a value come back as they were.
+    const machine_facts odd = {"h\t1", "CPU \\ 9\nx", 8, 4, 16000, "Linux 6.1 #1 SMP x86_64"};
+    for (const machine_facts& m : {odd, this_machine()}) {
+        SCOPED_TRACE(m.host);
+        machine_facts back;
+        ASSERT_TRUE(parse_machine_file(machine_file_text(m), back));
+        EXPECT_EQ(back.host, m.host);
+        EXPECT_EQ(back.cpu, m.cpu);
+        EXPECT_EQ(back.cores, m.cores);
+        EXPECT_EQ(back.usable_cores, m.usable_cores);
+        EXPECT_EQ(back.memory_mib, m.memory_mib);
+        EXPECT_EQ(back.kernel, m.kernel);
+    }
+    const std::string good = machine_file_text(odd);
+    EXPECT_EQ(good.substr(0, good.find('\n', good.find("cpu"))),
+              "host\th\\t1\ncpu\tCPU \\\\ 9\\nx");
+    machine_facts back;
+    EXPECT_TRUE(parse_machine_file(good + "gpu\tnone\n", back)); // a fact of a later version
+    const std::string cut_at_cores = good.substr(0, good.find("cores"));
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"empty", ""},
+        {"cut short", cut_at_cores},
+        {"without its last line feed", good.substr(0, good.size() - 1)},
+        {"cores not a number", cut_at_cores + "cores\teight" + good.substr(good.find("\nusable"))},
+        {"a line without a tab", good + "stray\n"},
+        {"no host", "host\t" + good.substr(good.find('\n'))},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(parse_machine_file(r.text, back)) << r.what;
+}
+
+TEST(campaign_machines, counted_by_host_over_the_complete_runs) {
+    const scratch_folder scratch;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+    const machine_facts a = {"a", "CPU A", 8, 8, 16000, "Linux 6.1"};
+    const machine_facts b = {"b", "CPU B", 64, 4, 256000, "Linux 5.10"};
+    const struct {
+        const char* solver;
+        const char* instance;
+        const char* record_host; // "" for no record: the run is not complete
+        const machine_facts* machine;
+    } runs[] = {
+        {"s", "i1", "b", &b},
+        // A record of an earlier version, without a machine file.
+        {"s", "i2", "a", nullptr},
+        {"s", "i3", "a", &a},
+        {"t", "i1", "b", &b},
+        {"t", "i2", "c", nullptr},
+        // A run that did not end: its machine file and no record.
+        {"t", "i3", "", &a},
+    };
+    for (const auto& r : runs) {
+        const std::string folder = run_folder(r.solver, r.instance);
+        ASSERT_TRUE(make_dirs(folder));
+        if (r.machine) {
+            ASSERT_TRUE(write_atomically(folder + "/machine", machine_file_text(*r.machine)));
+        }
+        run_record rec;
+        rec.solver = r.solver;
+        rec.instance = r.instance;
+        rec.host = r.record_host;
+        if (*r.record_host) {
+            ASSERT_TRUE(write_atomically(folder + "/run", record_text(rec)));
+        }
+    }
+    const std::vector<machine_runs> found = machines_of(gather_records());
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].machine.host, "a");
+    EXPECT_EQ(found[0].machine.cpu, "CPU A"); // from the run that has its file
+    EXPECT_EQ(found[0].machine.kernel, "Linux 6.1");
+    EXPECT_EQ(found[0].runs, 2);
+    EXPECT_EQ(found[1].machine.host, "b");
+    EXPECT_EQ(found[1].machine.cores, 64);
+    EXPECT_EQ(found[1].machine.memory_mib, 256000);
+    EXPECT_EQ(found[1].runs, 2);
+    EXPECT_EQ(found[2].machine.host, "c"); // known by its record alone
+    EXPECT_EQ(found[2].machine.cpu, "");
+    EXPECT_EQ(found[2].machine.cores, 0);
+    EXPECT_EQ(found[2].runs, 1);
+
+    // In campaign.json, a line each, which a resume reads past: they are
+    // not settings.
+    const campaign_settings s = some_settings();
+    campaign_session c;
+    c.machine = a;
+    const std::vector<std::string> sessions = {session_line(s, c)};
+    const std::string text = campaign_json(s, sessions, found);
+    EXPECT_NE(text.find("  ],\n  \"machines\": [\n    {\"host\": \"a\", \"cpu\": \"CPU A\", "
+                        "\"cores\": 8, \"memory_mib\": 16000, \"kernel\": \"Linux 6.1\", "
+                        "\"runs\": 2},\n    {\"host\": \"b\""),
+              std::string::npos)
+        << text;
+    const std::string end = "\"runs\": 1}\n  ]\n}\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    for (const std::vector<machine_runs>& machines : {found, std::vector<machine_runs>()}) {
+        campaign_settings back;
+        std::vector<std::string> sessions_back;
+        ASSERT_TRUE(read_campaign_json(campaign_json(s, sessions, machines), back, sessions_back));
+        EXPECT_EQ(settings_difference(s, back), "");
+        EXPECT_EQ(sessions_back, sessions);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "campaign/child_run.hpp"
 #include "campaign/exit_status.hpp"
 #include "campaign/limits.hpp"
+#include "campaign/machine_file.hpp"
 #include "campaign/process_tree.hpp"
 #include "campaign/record.hpp"
 #include "campaign/run_one.hpp"
@@ -388,11 +389,14 @@ TEST(worker_faults, the_harness_s_leave_no_record_and_the_solver_s_are_recorded)
         const std::string folder = c / run_folder(c_.solver_name, "tiny");
         std::filesystem::create_directories(folder);
         write_file(folder + "/run", "stale");
+        write_file(folder + "/machine", "stale");
         const worker_end w = run_worker(c, q);
         run_record r;
+        machine_facts m;
         if (c_.harness) {
             EXPECT_EQ(w.status, code(campaign_exit::harness_fault));
             EXPECT_FALSE(file_exists(folder + "/run"));
+            EXPECT_FALSE(file_exists(folder + "/machine"));
             EXPECT_EQ(
                 w.err.rfind("pack2opb-campaign: " + run_folder(c_.solver_name, "tiny") + ": ", 0),
                 0u)
@@ -404,6 +408,8 @@ TEST(worker_faults, the_harness_s_leave_no_record_and_the_solver_s_are_recorded)
             ASSERT_TRUE(record_of_run(c, c_.solver_name, r));
             EXPECT_EQ(r.solver_exit, c_.solver_exit);
             EXPECT_EQ(w.err, "");
+            EXPECT_TRUE(parse_machine_file(text_of(folder + "/machine"), m));
+            EXPECT_EQ(m.host, r.host);
         }
     }
     // An instance the translator refuses is the instance's, recorded.
@@ -414,6 +420,10 @@ TEST(worker_faults, the_harness_s_leave_no_record_and_the_solver_s_are_recorded)
     ASSERT_TRUE(record_of_run(c, "refused", r));
     EXPECT_EQ(r.verdict, outcome::bad_instance);
     EXPECT_EQ(r.wall_s, "");
+    // Its machine's facts too, as with every run that has a record.
+    machine_facts m;
+    EXPECT_TRUE(parse_machine_file(text_of(c / run_folder("refused", "tiny") + "/machine"), m));
+    EXPECT_EQ(m.host, r.host);
 }
 
 TEST(worker_record, measures_limits_host_and_slurm) {

@@ -84,6 +84,21 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// campaign.json's machines: this host alone, with runs complete runs, its
+// cores online and its kernel as getconf(1) and uname(1) give them.
+void expect_one_machine(const nlohmann::json& record, const std::string& host, long runs) {
+    int status = 0;
+    const std::string cores = run_shell("getconf _NPROCESSORS_ONLN", &status);
+    const std::string kernel = run_shell("uname -srvm", &status);
+    const auto& machines = record["machines"];
+    ASSERT_EQ(machines.size(), 1u) << machines;
+    EXPECT_EQ(machines[0]["host"], host);
+    EXPECT_EQ(std::to_string(machines[0]["cores"].get<long>()) + "\n", cores);
+    EXPECT_EQ(machines[0]["kernel"].get<std::string>() + "\n", kernel);
+    EXPECT_GT(machines[0]["memory_mib"].get<long>(), 0);
+    EXPECT_EQ(machines[0]["runs"], runs);
+}
+
 } // namespace
 
 TEST(campaign, bad_input_is_refused_before_any_run) {
@@ -307,8 +322,34 @@ TEST(campaign, over_two_stand_in_machines) {
     EXPECT_NE(calls.find("m2\n"), std::string::npos);
     EXPECT_EQ(run_shell("cd '" + dir + "/hosts' && find m1 m2 -type f | wc -l", &status), "0\n");
     // What came back is what a run here leaves.
-    for (const char* f : {"answer", "solver.err", "decode.json", "decode.err", "run"})
+    for (const char* f : {"answer", "solver.err", "decode.json", "decode.err", "machine", "run"})
         EXPECT_TRUE(exists(out + "/runs/late/two_bins/" + f)) << f;
+    // Each machine that ran a run, by the name its runs' records give it:
+    // where the stand-in ssh can give a machine a name of its own, m1 and
+    // m2, which share this host's facts; else this host's name alone.
+    std::map<std::string, long> by_host;
+    for (auto& [key, r] : rows) ++by_host[r["host"]];
+    const bool named = run_shell("unshare --uts true 2>/dev/null && echo named", &status) != "";
+    std::vector<std::string> hosts;
+    if (named) {
+        hosts = {"m1", "m2"};
+    } else {
+        const std::string here = run_shell("hostname", &status);
+        hosts = {here.substr(0, here.size() - 1)};
+    }
+    ASSERT_EQ(by_host.size(), hosts.size());
+    const auto record = nlohmann::json::parse(read_file(out + "/campaign.json"));
+    const auto& here = record["campaigns"][0];
+    const auto& machines = record["machines"];
+    ASSERT_EQ(machines.size(), hosts.size()) << machines;
+    for (std::size_t k = 0; k < hosts.size(); ++k) {
+        SCOPED_TRACE(hosts[k]);
+        EXPECT_EQ(machines[k]["host"], hosts[k]);
+        EXPECT_EQ(machines[k]["runs"], by_host[hosts[k]]);
+        EXPECT_GT(machines[k]["runs"].get<long>(), 0);
+        for (const char* fact : {"cpu", "cores", "memory_mib", "kernel"})
+            EXPECT_EQ(machines[k][fact], here[fact]) << fact;
+    }
 }
 
 TEST(campaign, an_interrupt_keeps_every_run_that_ended) {
@@ -336,6 +377,10 @@ TEST(campaign, an_interrupt_keeps_every_run_that_ended) {
     EXPECT_EQ(rows["uneven,clasp"]["optimal"], "both");
     EXPECT_TRUE(exists(dir + "/results/runs/stubborn/two_bins"));
     EXPECT_FALSE(exists(dir + "/results/runs/stubborn/two_bins/run"));
+    // The machine ran the two runs that ended, not those stopped.
+    const std::string host = run_shell("hostname", &status);
+    expect_one_machine(nlohmann::json::parse(read_file(dir + "/results/campaign.json")),
+                       host.substr(0, host.size() - 1), 2);
     EXPECT_FALSE(exists(dir + "/results/models"));
     // Nothing of the stubborn solver is left running (the pattern does not
     // match its own shell's command line).
@@ -353,6 +398,7 @@ TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
     EXPECT_EQ(run_shell(base + " --task 3 2>&1", &status), "");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(exists(dir + "/results/runs/clasp/uneven/run"));
+    EXPECT_TRUE(exists(dir + "/results/runs/clasp/uneven/machine"));
     EXPECT_FALSE(exists(dir + "/results/runs/clasp/two_bins"));
     EXPECT_FALSE(exists(dir + "/results/runs.csv"));
     for (const char* k : {"1", "2", "4"}) {
@@ -366,6 +412,10 @@ TEST(campaign, as_the_tasks_of_a_job_array_then_gathered) {
     auto rows = csv_rows(dir + "/results/runs.csv");
     ASSERT_EQ(rows.size(), 4u);
     for (auto& [key, r] : rows) EXPECT_EQ(r["optimal"], "both") << key;
+    // The tasks' machine, from their runs' folders.
+    const std::string host = run_shell("hostname", &status);
+    expect_one_machine(nlohmann::json::parse(read_file(dir + "/results/campaign.json")),
+                       host.substr(0, host.size() - 1), 4);
 }
 
 TEST(campaign, a_progress_line_on_a_terminal_only) {
@@ -475,6 +525,10 @@ TEST(campaign, one_campaign_a_folder_its_record_and_a_resume_of_the_same_setting
     EXPECT_EQ(first["parallel_version"].get<std::string>().rfind("GNU parallel ", 0), 0u);
     EXPECT_EQ(first["solver_versions"]["clasp"].get<std::string>().rfind("clasp version ", 0), 0u);
     EXPECT_TRUE(exists(dir + "/results/" + first["joblog"].get<std::string>()));
+    // The machine that ran the runs, as the system tells of it, with each run.
+    expect_one_machine(record, host, 4);
+    EXPECT_EQ(record["machines"][0]["cpu"], first["cpu"]);
+    EXPECT_EQ(record["machines"][0]["memory_mib"], first["memory_mib"]);
 
     // A resume with other settings is refused, before any run; with the same, done.
     const struct {
@@ -507,6 +561,7 @@ TEST(campaign, one_campaign_a_folder_its_record_and_a_resume_of_the_same_setting
     EXPECT_EQ(again["campaigns"][0], first); // the first campaign's line kept
     EXPECT_EQ(again["campaigns"][1]["resume"], true);
     EXPECT_EQ(again["campaigns"][1]["runs"], 1);
+    expect_one_machine(again, host, 4); // the resume's run and those before it
     // Each campaign kept its own job log.
     EXPECT_NE(again["campaigns"][1]["joblog"], first["joblog"]);
     const std::string newest =

@@ -100,7 +100,8 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
-std::string campaign_json(const campaign_settings& s, const std::vector<std::string>& sessions) {
+std::string campaign_json(const campaign_settings& s, const std::vector<std::string>& sessions,
+                          const std::vector<machine_runs>& machines) {
     std::string t = "{\n  \"settings\": {\n";
     t += "    " + field("time_limit_s", seconds_text(s.limits.time_s)) + ",\n";
     t += "    " + field("grace_s", seconds_text(s.limits.grace_s)) + ",\n";
@@ -120,6 +121,16 @@ std::string campaign_json(const campaign_settings& s, const std::vector<std::str
     t += "    ]\n  },\n  \"campaigns\": [\n";
     for (std::size_t k = 0; k < sessions.size(); ++k)
         t += "    " + sessions[k] + (k + 1 < sessions.size() ? ",\n" : "\n");
+    t += "  ],\n  \"machines\": [\n";
+    for (std::size_t k = 0; k < machines.size(); ++k) {
+        const machine_facts& m = machines[k].machine;
+        t += "    {" + field("host", json_string(m.host)) + ", " +
+             field("cpu", json_string(m.cpu)) + ", " + field("cores", std::to_string(m.cores)) +
+             ", " + field("memory_mib", std::to_string(m.memory_mib)) + ", " +
+             field("kernel", json_string(m.kernel)) + ", " +
+             field("runs", std::to_string(machines[k].runs)) + "}" +
+             (k + 1 < machines.size() ? ",\n" : "\n");
+    }
     return t + "  ]\n}\n";
 }
 
@@ -152,7 +163,8 @@ bool read_campaign_json(const std::string& text, campaign_settings& s,
                         std::vector<std::string>& sessions) {
     s = campaign_settings();
     sessions.clear();
-    std::string section; // "settings", "solvers", "instances", "campaigns" or ""
+    // "settings", "solvers", "instances", "campaigns", "machines" or "".
+    std::string section;
     bool seen = false;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -163,13 +175,15 @@ bool read_campaign_json(const std::string& text, campaign_settings& s,
         line.erase(0, line.find_first_not_of(' '));
         if (line == "{" || line == "}" || line.empty()) continue;
         if (line == "\"settings\": {" || line == "\"solvers\": [" || line == "\"instances\": [" ||
-            line == "\"campaigns\": [") {
+            line == "\"campaigns\": [" || line == "\"machines\": [") {
             section = line.substr(1, line.find('"', 1) - 1);
             seen = seen || section == "settings";
         } else if (line == "]," || line == "]") {
             section = section == "solvers" || section == "instances" ? "settings" : "";
         } else if (line == "},") {
             section = "";
+        } else if (section == "machines") {
+            continue; // gathered anew from the runs
         } else if (section == "campaigns") {
             if (line.back() == ',') line.pop_back();
             sessions.push_back(line);

@@ -8,7 +8,10 @@
 //     "solvers": [ {"name": ..., "command": ...}, a line each ],
 //     "instances": [ {"name": ..., "file": ..., "sha256": ...}, a line each ]
 //   },
-//   "campaigns": [ {"started": ..., "host": ..., ...}, a line each ]
+//   "campaigns": [ {"started": ..., "host": ..., ...}, a line each ],
+//   "machines": [ {"host": ..., "cpu": ..., "cores": ..., "memory_mib": ...,
+//                  "kernel": ..., "runs": ...}, a line each machine that ran a
+//                 complete run, by host ]
 // }
 #pragma once
 
@@ -17,6 +20,7 @@
 
 #include "campaign/limits.hpp"
 #include "campaign/machine_facts.hpp"
+#include "campaign/machine_file.hpp"
 #include "campaign/solvers.hpp"
 
 struct instance_sum {
@@ -44,13 +48,15 @@ struct campaign_session {
     bool plot_log = false;
 };
 
-// The document for the settings and the campaigns' lines, each of those
-// as session_line makes it.
-std::string campaign_json(const campaign_settings& s, const std::vector<std::string>& sessions);
+// The document for the settings, the campaigns' lines, each of those as
+// session_line makes it, and the machines that ran the complete runs.
+std::string campaign_json(const campaign_settings& s, const std::vector<std::string>& sessions,
+                          const std::vector<machine_runs>& machines = {});
 std::string session_line(const campaign_settings& s, const campaign_session& c);
 
 // The settings and the campaigns' lines of a document campaign_json made;
-// false when text is not one.
+// false when text is not one. Its machines are not settings: a resume
+// gathers them anew from the runs.
 bool read_campaign_json(const std::string& text, campaign_settings& s,
                         std::vector<std::string>& sessions);
 

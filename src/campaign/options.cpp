@@ -116,7 +116,7 @@ std::string help_text() {
            "Runs every SOLVER on the model of every INSTANCE, through GNU parallel, each run\n"
            "within the time limit, and decodes its answer with pack2opb-decode. DIR holds\n"
            "runs/SOLVER/INSTANCE/ (the answer, the solver's standard error, the decoder's\n"
-           "JSON and the run's record), campaign.json (the machine, the versions and the\n"
+           "JSON and the run's record), campaign.json (the machines, the versions and the\n"
            "settings), joblogs/ and, made again from all the runs in DIR at the end,\n"
            "runs.csv, summary.txt and cactus.svg. One campaign at a time holds DIR.\n"
            "\n"

@@ -24,13 +24,15 @@
 #include "campaign/job.hpp"
 #include "campaign/limits.hpp"
 #include "campaign/machine_facts.hpp"
+#include "campaign/machine_file.hpp"
 #include "campaign/options.hpp"
-#include "campaign/session_tree.hpp"
 #include "campaign/record.hpp"
 #include "campaign/remote.hpp"
 #include "campaign/run_one.hpp"
 #include "campaign/run_parallel.hpp"
+#include "campaign/run_rows.hpp"
 #include "campaign/say.hpp"
+#include "campaign/session_tree.hpp"
 #include "campaign/tables.hpp"
 #include "io/cores.hpp"
 
@@ -163,10 +165,20 @@ std::vector<run_request> runs_to_do(const options& opt,
     return jobs;
 }
 
-// Writes campaign.json, this campaign's line after those of the earlier ones.
-void record_campaign(const options& opt, const campaign_settings& s, const std::string& started,
-                     long per_machine, long runs, const std::string& joblog,
-                     std::vector<std::string> sessions) {
+// Writes campaign.json: the settings, the campaigns' lines and the machines
+// that ran the complete runs in the folder now.
+void write_record(const campaign_settings& s, const std::vector<std::string>& sessions) {
+    if (!write_atomically("campaign.json",
+                          campaign_json(s, sessions, machines_of(gather_records()))))
+        say(std::string("cannot write campaign.json: ") + std::strerror(errno));
+}
+
+// Writes campaign.json, this campaign's line after those of the earlier
+// ones; returns the campaigns' lines.
+std::vector<std::string> record_campaign(const options& opt, const campaign_settings& s,
+                                         const std::string& started, long per_machine, long runs,
+                                         const std::string& joblog,
+                                         std::vector<std::string> sessions) {
     campaign_session c;
     c.started = started;
     c.pid = getpid();
@@ -184,8 +196,8 @@ void record_campaign(const options& opt, const campaign_settings& s, const std::
     c.joblog = joblog;
     if (!opt.resume) sessions.clear();
     sessions.push_back(session_line(s, c));
-    if (!write_atomically("campaign.json", campaign_json(s, sessions)))
-        say(std::string("cannot write campaign.json: ") + std::strerror(errno));
+    write_record(s, sessions);
+    return sessions;
 }
 
 // The job log's name for a campaign that started at started (UTC):
@@ -283,10 +295,12 @@ campaign_exit campaign(options& opt, const char* argv0) {
     }
     const long per_machine = opt.jobs > 0 ? opt.jobs : usable_cores();
     const std::string joblog = joblog_name(started);
-    record_campaign(opt, settings, started, per_machine, static_cast<long>(jobs.size()), joblog,
-                    sessions);
+    sessions = record_campaign(opt, settings, started, per_machine, static_cast<long>(jobs.size()),
+                               joblog, sessions);
     const campaign_exit status =
         run_and_tabulate(opt, jobs, sshloginfile, per_machine, joblog, lock);
+    // With the tables, the machines that ran the runs.
+    write_record(settings, sessions);
     release_lock(lock);
     return status;
 }

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-std::string escaped(const std::string& value) {
+std::string record_escaped(const std::string& value) {
     std::string out;
     for (char c : value) {
         if (c == '\t')
@@ -20,7 +18,7 @@ std::string escaped(const std::string& value) {
     return out;
 }
 
-std::string unescaped(const std::string& value) {
+std::string record_unescaped(const std::string& value) {
     std::string out;
     for (std::size_t k = 0; k < value.size(); ++k) {
         if (value[k] != '\\' || k + 1 == value.size()) {
@@ -32,6 +30,8 @@ std::string unescaped(const std::string& value) {
     }
     return out;
 }
+
+namespace {
 
 bool to_long(const std::string& text, long& value) {
     if (text.empty()) return false;
@@ -132,7 +132,7 @@ std::string record_text(const run_record& r) {
     for (const field& f : fields) {
         text += f.key;
         text += '\t';
-        text += escaped(value_of(r, f));
+        text += record_escaped(value_of(r, f));
         text += '\n';
     }
     return text;
@@ -153,7 +153,7 @@ bool parse_record(const std::string& text, run_record& r) {
         std::size_t k = 0;
         while (k < field_count && key != fields[k].key) ++k;
         if (k == field_count) continue; // a field of a later version
-        if (!set_value(r, fields[k], unescaped(line.substr(tab + 1)))) return false;
+        if (!set_value(r, fields[k], record_unescaped(line.substr(tab + 1)))) return false;
         seen[k] = true;
     }
     // A record of an earlier version, without the verdict, is not whole:

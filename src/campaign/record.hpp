@@ -44,5 +44,9 @@ struct run_record {
 
 std::string record_text(const run_record& r);
 
+// A value as a record's line holds it, and back.
+std::string record_escaped(const std::string& value);
+std::string record_unescaped(const std::string& value);
+
 // The record in text; false when it is not one, or not whole.
 bool parse_record(const std::string& text, run_record& r);

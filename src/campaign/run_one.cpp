@@ -14,6 +14,7 @@
 #include "campaign/exit_status.hpp"
 #include "campaign/files.hpp"
 #include "campaign/limits.hpp"
+#include "campaign/machine_file.hpp"
 #include "campaign/record.hpp"
 #include "campaign/say.hpp"
 #include "campaign/shared_model.hpp"
@@ -121,7 +122,7 @@ int take_run_folder(const std::string& folder) {
 // The run, its turn taken at its folder.
 int run_in_turn(const run_request& q, const std::string& folder) {
     // What an earlier run left is not this run's.
-    for (const char* name : {"run", "answer", "solver.err", "decode.json", "decode.err"})
+    for (const char* name : {"run", "machine", "answer", "solver.err", "decode.json", "decode.err"})
         unlink((folder + "/" + name).c_str());
     if (access(q.instance_file.c_str(), R_OK) != 0)
         return harness_fault(folder, "cannot read the instance " + q.instance_file + ": " +
@@ -143,6 +144,10 @@ int run_in_turn(const run_request& q, const std::string& folder) {
     give_back_model(q, model, fault.empty() && !stopped);
     if (stopped) return code(campaign_exit::interrupted);
     if (!fault.empty()) return harness_fault(folder, fault);
+    // The machine's facts go with the run, wherever it ran.
+    if (!write_atomically(folder + "/machine", machine_file_text(this_machine())))
+        return harness_fault(folder, std::string("cannot write its machine's facts: ") +
+                                         std::strerror(errno));
     if (!write_atomically(folder + "/run", record_text(rec)))
         return harness_fault(folder,
                              std::string("cannot write its record: ") + std::strerror(errno));

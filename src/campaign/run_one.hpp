@@ -1,7 +1,8 @@
 // One run of a campaign: a solver on an instance's model, within its limits,
 // measured, and its answer decoded. It runs in the campaign's folder, or in
 // the copy of it that another machine holds, with the programs in bin/ and
-// the instance in instances/; its results go to runs/SOLVER/INSTANCE/.
+// the instance in instances/; its results go to runs/SOLVER/INSTANCE/, the
+// facts of the machine it ran on among them.
 #pragma once
 
 #include <string>
