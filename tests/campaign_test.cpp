@@ -650,3 +650,23 @@ TEST(campaign, counts_its_runs_for_a_job_array) {
     EXPECT_NE(help.find("--task K"), std::string::npos);
     EXPECT_NE(help.find("--count"), std::string::npos);
 }
+
+TEST(campaign, the_cactus_plot_takes_a_log_time_axis_when_asked) {
+    const struct {
+        const char* option;
+        bool log;
+    } cases[] = {{"", false}, {" --plot-log", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const scratch_folder scratch;
+        const std::string dir = campaign_folder(scratch);
+        int status = 0;
+        const std::string said =
+            run_shell(campaign_bin + " -j 1 -t 5" + c.option + " -o '" + dir +
+                          "/results' -s clasp " + fixtures + "/campaign/two_bins.txt 2>&1",
+                      &status);
+        ASSERT_EQ(status, 0) << said;
+        const std::string svg = read_file(dir + "/results/cactus.svg");
+        EXPECT_EQ(svg.find("log scale") != std::string::npos, c.log);
+    }
+}

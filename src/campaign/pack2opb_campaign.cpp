@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "campaign/cactus.hpp"
 #include "campaign/campaign_record.hpp"
 #include "campaign/checks.hpp"
 #include "campaign/exit_status.hpp"
@@ -232,7 +233,9 @@ campaign_exit run_and_tabulate(const options& opt, std::vector<run_request>& job
         !jobs.empty() && run_jobs(opt, jobs, per_machine, machines, joblog, lock);
     if (!machines.empty()) finish_machines(machines);
     remove_tree("models");
-    if (!write_tables(error)) {
+    plot_options plot;
+    plot.log_time = opt.plot_log;
+    if (!write_tables(error, plot)) {
         say(error);
         return campaign_exit::usage;
     }
