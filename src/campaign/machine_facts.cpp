@@ -52,11 +52,15 @@ std::vector<std::string> words(const std::string& command) {
     return found;
 }
 
+// Room for a host name and its end: POSIX allows 255 bytes, and not every
+// system defines HOST_NAME_MAX.
+constexpr std::size_t host_name_bytes = 256;
+
 } // namespace
 
 machine_facts this_machine() {
     machine_facts m;
-    char host[HOST_NAME_MAX + 1] = "";
+    char host[host_name_bytes] = "";
     gethostname(host, sizeof host - 1);
     m.host = host;
     m.cpu = cpuinfo_value("model name");

@@ -38,7 +38,9 @@ constexpr long poll_ns = 200 * 1000 * 1000;
 // Forks GNU parallel in a session of its own, TERM to it should this
 // process die; its pid (and session), or -1.
 pid_t start_parallel(std::vector<std::string> args) {
+#ifdef __linux__
     const pid_t parent = getpid();
+#endif
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setsid();
