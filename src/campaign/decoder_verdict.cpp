@@ -1,3 +1,4 @@
+// The decoder's JSON document read into the run's record as its verdict.
 #include "campaign/decoder_verdict.hpp"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The campaign's files read whole and written whole, and the folders and
+// programs it looks for.
 #include "campaign/files.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The top fields of a JSON document, read as the decoder writes them.
 #include "campaign/json_fields.hpp"
 
 namespace {

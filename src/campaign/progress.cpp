@@ -1,3 +1,5 @@
+// The progress line on a terminal: runs done, running and left, and the
+// time to go.
 #include "campaign/progress.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A run's record written as text and read back, field by field from one
+// table.
 #include "campaign/record.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The solvers a campaign knows by name, any other given as a command, and
+// their command lines for a run.
 #include "campaign/solvers.hpp"
 
 #include "campaign/files.hpp"

@@ -1,3 +1,4 @@
+// The outcomes' names, in one table.
 #include "verdict/outcome.hpp"
 
 namespace {
