@@ -30,6 +30,7 @@
 #include "decode/report.hpp"
 #include "decode/svg.hpp"
 #include "io/byte_sink.hpp"
+#include "io/large_memory.hpp"
 #include "io/shown_bytes.hpp"
 
 namespace {
@@ -302,6 +303,8 @@ int run(int argc, char** argv, streams& io) {
 int main(int argc, char** argv) {
     streams io;
     hold_closed_descriptors();
+    // The pattern bound's LP takes and frees its arrays at every solve.
+    keep_heap_top();
     // A sink whose buffer cannot be had writes straight to its descriptor.
     io.out.fd = STDOUT_FILENO;
     io.err.fd = STDERR_FILENO;

@@ -1,6 +1,9 @@
 #include "io/large_memory.hpp"
 
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +13,16 @@ namespace {
 // Smaller allocations use small pages, so that a small instance stays small.
 constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
 constexpr std::size_t huge_allocation_bytes = 2 * huge_page_bytes;
+
+// What the heap's top may hold freed before it is given back, and the step
+// it grows by; and the size from which an allocation is a mapping of its
+// own, which setting the first would otherwise bring down to 128 KiB, so
+// that the LP's arrays (up to a few MiB on large instances) would each be
+// mapped and faulted in afresh. From huge_allocation_bytes on, arrays are
+// mapped as before.
+constexpr int kept_top_bytes = 64 << 20;
+constexpr int heap_step_bytes = 1 << 20;
+constexpr int own_mapping_bytes = static_cast<int>(huge_allocation_bytes);
 
 } // namespace
 
@@ -37,5 +50,13 @@ void bring_in(void* memory, std::size_t bytes) {
 #else
     (void)memory;
     (void)bytes;
+#endif
+}
+
+void keep_heap_top() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, kept_top_bytes);
+    mallopt(M_TOP_PAD, heap_step_bytes);
+    mallopt(M_MMAP_THRESHOLD, own_mapping_bytes);
 #endif
 }

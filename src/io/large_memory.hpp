@@ -19,6 +19,15 @@ void* allocate_large(std::size_t bytes);
 // bring the pages in as usual.
 void bring_in(void* memory, std::size_t bytes);
 
+// Keeps what the heap's top frees for the process's later use instead of
+// giving it back to the system at once (glibc's trimming), and grows the
+// heap a step at a time: a program that allocates and frees the same
+// arrays again and again, as an LP solver's factorisation does at every
+// solve, would otherwise fault in fresh pages each time. The heap never
+// holds more than the largest it has been, plus the step. Where the C
+// library has no such setting, nothing changes.
+void keep_heap_top();
+
 struct free_release {
     void operator()(void* memory) const { std::free(memory); }
 };
