@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
 constexpr std::size_t huge_allocation_bytes = 2 * huge_page_bytes;
 
+#ifdef __GLIBC__
 // What the heap's top may hold freed before it is given back, and the step
 // it grows by; and the size from which an allocation is a mapping of its
 // own, which setting the first would otherwise bring down to 128 KiB, so
@@ -23,6 +24,7 @@ constexpr std::size_t huge_allocation_bytes = 2 * huge_page_bytes;
 constexpr int kept_top_bytes = 64 << 20;
 constexpr int heap_step_bytes = 1 << 20;
 constexpr int own_mapping_bytes = static_cast<int>(huge_allocation_bytes);
+#endif
 
 } // namespace
 
