@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "csv_table.hpp"
 #include "run_program.hpp"
 #include "scratch.hpp"
 
@@ -19,40 +20,6 @@ namespace {
 const std::string campaign_bin = PACK2OPB_CAMPAIGN_BIN;
 const std::string fixtures = FIXTURE_DIR;
 const std::string solvers = fixtures + "/solvers";
-
-using csv_row = std::map<std::string, std::string>;
-
-// The rows of runs.csv, by "instance,solver", each its cells by column.
-std::map<std::string, csv_row> csv_rows(const std::string& text) {
-    std::vector<std::vector<std::string>> table;
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (quoted && c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-            fields.back() += '"';
-            ++k;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ',') {
-            fields.emplace_back();
-        } else if (!quoted && c == '\n') {
-            table.push_back(fields);
-            fields.assign(1, "");
-        } else {
-            fields.back() += c;
-        }
-    }
-    std::map<std::string, csv_row> rows;
-    for (std::size_t r = 1; r < table.size(); ++r) {
-        csv_row row;
-        EXPECT_EQ(table[r].size(), table[0].size());
-        for (std::size_t f = 0; f < table[0].size() && f < table[r].size(); ++f)
-            row[table[0][f]] = table[r][f];
-        rows[row["instance"] + "," + row["solver"]] = row;
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -81,7 +48,7 @@ TEST(campaign_outcomes, each_category_from_a_real_campaign) {
             "/valueless {model}'" + instances + " 2>&1",
         &status);
     ASSERT_EQ(status, 0) << said;
-    auto rows = csv_rows(read_file(out + "/runs.csv"));
+    auto rows = csv_rows_of(read_file(out + "/runs.csv"));
     ASSERT_EQ(rows.size(), 55u);
 
     // Whatever the instance: the runs decided by how the solver ended.

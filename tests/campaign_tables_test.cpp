@@ -17,6 +17,7 @@
 #include "campaign/csv_cells.hpp"
 #include "campaign/run_rows.hpp"
 #include "campaign/tables.hpp"
+#include "csv_table.hpp"
 #include "io/shown_bytes.hpp"
 
 namespace {
@@ -38,30 +39,6 @@ run_record ran(const std::string& instance, const std::string& solver, outcome v
     r.status = status;
     r.bins_used = bins;
     return r;
-}
-
-// The cells of a CSV text, a vector a line.
-std::vector<std::vector<std::string>> csv_cells(const std::string& text) {
-    std::vector<std::vector<std::string>> table;
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (quoted && c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-            fields.back() += '"';
-            ++k;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ',') {
-            fields.emplace_back();
-        } else if (!quoted && c == '\n') {
-            table.push_back(fields);
-            fields.assign(1, "");
-        } else {
-            fields.back() += c;
-        }
-    }
-    return table;
 }
 
 // The cell of the column named in row k of the table (the heading is row 0).

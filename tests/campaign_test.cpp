@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "csv_table.hpp"
 #include "run_program.hpp"
 #include "scratch.hpp"
 
@@ -36,43 +37,9 @@ std::string campaign_folder(const scratch_folder& scratch) {
     return scratch.path;
 }
 
-// The rows of runs.csv, by "instance,solver", each its fields.
-std::map<std::string, std::map<std::string, std::string>> csv_rows(const std::string& path) {
-    const std::string text = read_file(path);
-    std::vector<std::vector<std::string>> table;
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (quoted) {
-            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-                fields.back() += '"';
-                ++k;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\n') {
-            table.push_back(fields);
-            fields.assign(1, "");
-        } else {
-            fields.back() += c;
-        }
-    }
-    std::map<std::string, std::map<std::string, std::string>> rows;
-    for (std::size_t r = 1; r < table.size(); ++r) {
-        std::map<std::string, std::string> row;
-        EXPECT_EQ(table[r].size(), table[0].size());
-        for (std::size_t f = 0; f < table[0].size() && f < table[r].size(); ++f)
-            row[table[0][f]] = table[r][f];
-        rows[row["instance"] + "," + row["solver"]] = row;
-    }
-    return rows;
+// The rows of runs.csv at path, by "instance,solver", each its fields.
+std::map<std::string, csv_row> csv_rows(const std::string& path) {
+    return csv_rows_of(read_file(path));
 }
 
 int lines_of(const std::string& text) {
