@@ -108,15 +108,7 @@ std::string solve_and_decode(const run_request& q, const std::string& folder,
 // a killed campaign left) ends first. -1 when a stop signal comes first.
 int take_run_folder(const std::string& folder) {
     // The folder itself is locked: a lock file would be left behind.
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR || stop_signal_seen() != 0) {
-            close(fd);
-            return -1;
-        }
-    }
-    return fd;
+    return open_locked(folder.c_str(), O_RDONLY | O_DIRECTORY, LOCK_EX);
 }
 
 // The run, its turn taken at its folder.

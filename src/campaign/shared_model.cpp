@@ -41,18 +41,9 @@ bool translate(const std::string& instance_file, const std::string& model,
     return false;
 }
 
-// Takes the lock on path, waiting for it; false when a stop signal comes
-// first or it cannot be had.
+// The lock on path, made when missing, waiting for it: open_locked's.
 int lock_file(const std::string& path, int how) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    while (flock(fd, how) != 0) {
-        if (errno != EINTR || stop_signal_seen() != 0) {
-            close(fd);
-            return -1;
-        }
-    }
-    return fd;
+    return open_locked(path.c_str(), O_RDWR | O_CREAT, how);
 }
 
 // Notes which file the model is, or why it cannot be read.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -81,4 +82,16 @@ void wait_for_wake(double seconds) {
         while (read(wake_pipe[0], drained, sizeof drained) > 0) {
         }
     }
+}
+
+int open_locked(const char* path, int flags, int how) {
+    const int fd = open(path, flags | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    while (flock(fd, how) != 0) {
+        if (errno != EINTR || stop_signal_seen() != 0) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
 }

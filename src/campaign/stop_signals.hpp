@@ -13,3 +13,8 @@ int stop_signal_seen();
 
 // Sleeps until a child ends, a stop signal comes, or seconds have passed.
 void wait_for_wake(double seconds);
+
+// Opens path (with open's flags) and takes its flock as how says, waiting
+// for it through any signal but a stop; the descriptor, or -1 when it
+// cannot be opened or had (LOCK_NB) or a stop signal comes first.
+int open_locked(const char* path, int flags, int how);
