@@ -17,18 +17,13 @@
 
 namespace {
 
-struct proc_entry {
-    pid_t pid, parent, group;
-    long rss_pages;
-};
-
 // /proc/PID/stat holds 52 fields or so, the name at most 64 bytes: all of
 // it fits.
 constexpr std::size_t stat_bytes = 1024;
-// The fields after the name that hold the parent, the process group and
-// the resident pages: fields 4, 5 and 24 of proc(5), counted from the
-// state, field 3.
-constexpr int parent_field = 1, group_field = 2, rss_field = 21;
+// The fields after the name that hold the parent, the process group, the
+// session and the resident pages: fields 4, 5, 6 and 24 of proc(5),
+// counted from the state, field 3.
+constexpr int parent_field = 1, group_field = 2, session_field = 3, rss_field = 21;
 // Between the rounds of ending a tree.
 constexpr long end_round_pause_ns = 5 * 1000 * 1000;
 
@@ -58,7 +53,7 @@ bool read_entry(const char* name, proc_entry& e) {
         char* end = nullptr;
         values[k] = k == 0 ? 0 : std::strtol(p, &end, 10);
         if (k == 0) {
-            ++p; // the state, a letter
+            e.state = *p++; // a letter
         } else {
             p = end;
         }
@@ -66,6 +61,7 @@ bool read_entry(const char* name, proc_entry& e) {
     e.pid = static_cast<pid_t>(std::atol(name));
     e.parent = static_cast<pid_t>(values[parent_field]);
     e.group = static_cast<pid_t>(values[group_field]);
+    e.session = static_cast<pid_t>(values[session_field]);
     e.rss_pages = values[rss_field];
     return true;
 }
@@ -113,6 +109,19 @@ double seconds_of(const struct timeval& t) {
 }
 
 } // namespace
+
+std::vector<proc_entry> all_processes() {
+    std::vector<proc_entry> all;
+    DIR* d = opendir("/proc");
+    if (!d) return all;
+    while (const struct dirent* de = readdir(d)) {
+        proc_entry e;
+        if (de->d_name[0] >= '0' && de->d_name[0] <= '9' && read_entry(de->d_name, e))
+            all.push_back(e);
+    }
+    closedir(d);
+    return all;
+}
 
 const char* memory_measure_method() {
     return "sampled";

@@ -6,6 +6,16 @@
 #include <sys/types.h>
 #include <vector>
 
+// A process as /proc/PID/stat gives it.
+struct proc_entry {
+    pid_t pid = 0, parent = 0, group = 0, session = 0;
+    char state = '?'; // 'Z' for a zombie
+    long rss_pages = 0;
+};
+
+// Every process of the system; empty where there is no /proc.
+std::vector<proc_entry> all_processes();
+
 // How the peak memory of a run's tree is taken, for its record: "sampled",
 // the sum of the resident memory of every process below the worker, read
 // from /proc every sample_interval_s (the largest single process's own

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "campaign/files.hpp"
+#include "campaign/process_tree.hpp"
 
 namespace {
 
@@ -22,30 +23,18 @@ constexpr long poll_ns = 50 * 1000 * 1000;
 std::vector<pid_t> members(pid_t sid, bool& ours) {
     std::vector<pid_t> found;
     ours = false;
-    const std::vector<std::string> names = names_in("/proc");
-    if (names.empty()) {
+    const std::vector<proc_entry> all = all_processes();
+    if (all.empty()) {
         if (getsid(sid) == sid) found.push_back(sid);
         ours = !found.empty();
         return found;
     }
-    for (const std::string& name : names) {
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat, cmdline;
-        if (!read_whole("/proc/" + name + "/stat", stat)) continue;
-        // After the command's name in parentheses: state, ppid, pgrp, session.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        long state_ppid_pgrp_session[4] = {0, 0, 0, 0};
-        std::size_t at = close + 2;
-        for (int field = 0; field < 4 && at < stat.size(); ++field) {
-            const std::size_t end = stat.find(' ', at);
-            if (field > 0) state_ppid_pgrp_session[field] = std::atol(stat.c_str() + at);
-            at = end == std::string::npos ? stat.size() : end + 1;
-        }
+    for (const proc_entry& e : all) {
         // A zombie has ended already; its parent, or init, reaps it.
-        if (state_ppid_pgrp_session[3] != sid || stat[close + 2] == 'Z') continue;
-        found.push_back(static_cast<pid_t>(std::atol(name.c_str())));
-        read_whole("/proc/" + name + "/cmdline", cmdline);
+        if (e.session != sid || e.state == 'Z') continue;
+        found.push_back(e.pid);
+        std::string cmdline;
+        read_whole("/proc/" + std::to_string(e.pid) + "/cmdline", cmdline);
         if (cmdline.find("parallel") != std::string::npos ||
             cmdline.find("pack2opb-campaign") != std::string::npos)
             ours = true;
