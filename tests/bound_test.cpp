@@ -367,15 +367,17 @@ TEST(bound, the_pattern_bound_groups_items_into_shapes_and_bins_into_types) {
             EXPECT_EQ(g.types[c.type_of_bin[i]].c2, c.bins[i].second);
         }
     }
-    // At the most shapes and types the bound tries, and one past each.
+    // Shapes without a limit; at the most types the bound tries, and one
+    // past it.
+    std::vector<std::pair<std::int64_t, std::int64_t>> many_bins{{100000, 1000}}, many_items;
+    for (std::int64_t j = 0; j < 5000; ++j) many_items.push_back({j + 1, 1});
+    pattern_groups many;
+    ASSERT_TRUE(group_instance(read_text(named_instance(many_bins, many_items)), many));
+    EXPECT_EQ(many.shapes.size(), many_items.size());
     for (const std::size_t more : {std::size_t(0), std::size_t(1)}) {
         SCOPED_TRACE(more);
-        std::vector<std::pair<std::int64_t, std::int64_t>> bins{{1000, 1000}}, items;
-        for (std::size_t j = 0; j < max_shapes + more; ++j)
-            items.push_back({static_cast<std::int64_t>(j + 1), 1});
+        std::vector<std::pair<std::int64_t, std::int64_t>> bins;
         pattern_groups g;
-        EXPECT_EQ(group_instance(read_text(named_instance(bins, items)), g), more == 0);
-        bins.clear();
         for (std::size_t i = 0; i < max_types + more; ++i)
             bins.push_back({static_cast<std::int64_t>(i + 10), 10});
         EXPECT_EQ(group_instance(read_text(named_instance(bins, {{1, 1}})), g), more == 0);
@@ -419,24 +421,25 @@ std::int64_t plain_best_weight(const std::vector<std::int64_t> cap[2],
 }
 
 TEST(bound, certify_at_any_budget_gives_a_certificate_that_the_plain_check_accepts) {
-    // Small instances and random weights per shape, certified at node
-    // limits of 0, 1 and 10 with no exact programme (so that the search is
+    // Small instances and random weights per shape, certified at limits
+    // of 0, 1 and 10 states with no exact programme (so that the search is
     // cut short and the bin values are upper bounds, not the best sets),
     // and with a budget the knapsacks end within. Each certificate must
-    // pass the plain check; with a bin's value one below its best set it
-    // must fail it, so that the check is one a wrong bin value cannot pass.
+    // pass the plain check, and a value it calls exact must be the best
+    // set's; with a bin's value one below its best set it must fail the
+    // check, so that the check is one a wrong bin value cannot pass.
     struct budget_case {
         const char* what;
         knapsack_budget budget;
         bool exact; // each bin's value is its best set's weight
     };
     const budget_case cases[] = {
-        {"no nodes, no programme: the root's relaxation and a coarse bound", {0, 0, 3000}, false},
-        {"no nodes, a very coarse bound", {0, 0, 20}, false},
-        {"one node", {1, 0, 3000}, false},
-        {"ten nodes", {10, 0, 3000}, false},
-        {"ten nodes, a very coarse bound", {10, 0, 20}, false},
-        {"enough to end", {50000, 3e8, 3e7}, true},
+        {"no states, no programme: the empty set's bound and a coarse one", {0, 0, 3000}, false},
+        {"no states, a very coarse bound", {0, 0, 20}, false},
+        {"one state", {1, 0, 3000}, false},
+        {"ten states", {10, 0, 3000}, false},
+        {"ten states, a very coarse bound", {10, 0, 20}, false},
+        {"enough to end", {1e7, 3e8, 3e7}, true},
     };
     std::mt19937_64 random(53);
     auto pick = [&](std::int64_t lo, std::int64_t hi) {
@@ -468,6 +471,9 @@ TEST(bound, certify_at_any_budget_gives_a_certificate_that_the_plain_check_accep
             for (std::size_t i = 0; i < n; ++i) {
                 const std::int64_t best = plain_best_weight(cap, dem, c.weights, i);
                 if (bc.exact) {
+                    ASSERT_TRUE(c.value_exact[i]);
+                }
+                if (c.value_exact[i]) {
                     ASSERT_EQ(c.bin_values[i], best);
                 }
                 above_best += c.bin_values[i] > best;

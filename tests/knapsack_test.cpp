@@ -1,7 +1,7 @@
 // The pattern bound's knapsack, against the knapsack worked out the plain
 // way, by trying every count of every shape: whatever way either entry
-// takes (the exact programme, branch and bound, coarse units rounded up or
-// down, the root's relaxation), the pricing's sets fit and the best has
+// takes (the exact programme, the search of states, coarse units rounded
+// up or down, the empty set's bound), the pricing's sets fit and the best has
 // the value it gives, at most the optimum, and both entries' bounds are at
 // least the optimum.
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bound/knapsack.hpp"
+#include "bound/sparse_knapsack.hpp"
 
 namespace {
 
@@ -39,12 +40,12 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
         pricing_effort effort; // the upper-bound entry takes its budget alone
         bool exact;            // the value and the bound are the optimum
     };
-    // One node stops branch and bound at once, so that what follows it
-    // runs; few steps make the coarse units very coarse, so that rounding
-    // up cannot reach past the capacity and the bound rounds down.
+    // One state stops the search at once, so that what follows it runs; few steps make the coarse
+    // units very coarse, so that rounding up cannot reach past the capacity and the bound rounds
+    // down.
     const pricing_units coarse = pricing_units::coarse, exact = pricing_units::exact;
     const way_case cases[] = {
-        {"pricing: the exact programme or branch and bound",
+        {"pricing: the exact programme or the search",
          entry::pricing,
          {exact, 0, {1000000, 1e9, 1e6}},
          true},
@@ -64,11 +65,11 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
          entry::pricing,
          {exact, 0, {1, 0, 20}},
          false},
-        {"pricing: no search, the root's relaxation and coarse units",
+        {"pricing: no search, the empty set's bound and coarse units",
          entry::pricing,
          {exact, 0, {0, 0, 3000}},
          false},
-        {"upper bound: the exact programme or branch and bound",
+        {"upper bound: the exact programme or the search",
          entry::upper_bound,
          {exact, 0, {1000000, 1e9, 1e6}},
          true},
@@ -80,7 +81,7 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
          entry::upper_bound,
          {exact, 0, {1, 0, 20}},
          false},
-        {"upper bound: no search, the root's relaxation and coarse units",
+        {"upper bound: no search, the empty set's bound and coarse units",
          entry::upper_bound,
          {exact, 0, {0, 0, 3000}},
          false},
@@ -107,8 +108,11 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
             }
             const std::int64_t optimum = plain_optimum(shapes, value, bin);
             if (wc.by == entry::upper_bound) {
-                const std::int64_t bound =
-                    knapsack_upper_bound(shapes, value, bin, wc.effort.budget);
+                const knapsack_bound b = knapsack_upper_bound(shapes, value, bin, wc.effort.budget);
+                const std::int64_t bound = b.value;
+                if (b.exact) {
+                    ASSERT_EQ(bound, optimum);
+                }
                 ASSERT_GE(bound, optimum);
                 if (wc.exact) {
                     ASSERT_EQ(bound, optimum);
@@ -138,6 +142,9 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
                 }
             }
             ASSERT_GE(p.bound, static_cast<double>(optimum));
+            if (p.exact) {
+                ASSERT_EQ(p.bound, static_cast<double>(optimum));
+            }
             if (wc.exact) {
                 ASSERT_EQ(p.value, static_cast<double>(optimum));
                 ASSERT_EQ(p.bound, static_cast<double>(optimum));
@@ -153,6 +160,89 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
             EXPECT_GT(below + above, 0);
         }
     }
+}
+
+// The load and value of a set, and whether it fits.
+struct set_sum {
+    std::int64_t l1 = 0, l2 = 0, v = 0;
+};
+set_sum sum_of(const std::vector<shape>& shapes, const std::vector<std::int64_t>& value,
+               const std::vector<std::int64_t>& set) {
+    set_sum t;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        EXPECT_GE(set[s], 0);
+        EXPECT_LE(set[s], shapes[s].count);
+        t.l1 += set[s] * shapes[s].d1, t.l2 += set[s] * shapes[s].d2, t.v += set[s] * value[s];
+    }
+    return t;
+}
+
+// The search by states against the plain optimum, in one resource and in
+// two, at capacities small and huge (the same instance scaled: the same
+// optimum), with budgets from none to enough: the best set fits and has
+// the value given, the bound is never below the optimum, and with enough
+// states both are the optimum; the pricing's sets all pass `above`.
+TEST(sparse_knapsack, exact_with_enough_states_and_a_bound_when_cut_short) {
+    std::mt19937_64 random(91);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    const double budgets[] = {0, 1, 3, 1e9};
+    int cut_short_above = 0;
+    for (int k = 0; k < 600; ++k) {
+        const bool two = pick(0, 2) > 0;
+        const std::int64_t f = pick(0, 1) ? 1 : 250000000001; // capacities past 2^62 at the top
+        const bin_type bin{pick(5, 36) * f, two ? pick(5, 36) * f : 0};
+        std::vector<shape> shapes;
+        std::vector<std::int64_t> value;
+        for (std::size_t s = 0, m = static_cast<std::size_t>(pick(1, 9)); s < m; ++s) {
+            shapes.push_back({pick(0, 15) * f, two ? pick(0, 15) * f : 0, pick(1, 4)});
+            value.push_back(pick(0, 1000));
+        }
+        const std::int64_t optimum = plain_optimum(shapes, value, bin);
+        const std::vector<double> real(value.begin(), value.end());
+        for (double most : budgets) {
+            SCOPED_TRACE(testing::Message() << "case " << k << ", budget " << most);
+            const sparse_answer<std::int64_t> whole = sparse_knapsack(shapes, value, bin, most);
+            ASSERT_GE(whole.bound, optimum);
+            ASSERT_LE(whole.value, optimum);
+            if (most >= 1e9) {
+                ASSERT_TRUE(whole.exact);
+                ASSERT_EQ(whole.bound, optimum);
+            }
+            if (whole.exact) {
+                ASSERT_EQ(whole.value, optimum);
+            }
+            cut_short_above += whole.bound > optimum;
+            // The pricing, seeking sets above a value now below the
+            // optimum, now above it.
+            const double above = static_cast<double>(optimum + pick(-50, 50));
+            const sparse_answer<double> p = sparse_knapsack(shapes, real, bin, most, above);
+            ASSERT_GE(p.bound, static_cast<double>(optimum));
+            const set_sum best = sum_of(shapes, value, p.taken);
+            ASSERT_LE(best.l1, bin.c1);
+            ASSERT_LE(best.l2, bin.c2);
+            ASSERT_EQ(static_cast<double>(best.v), p.value);
+            if (most >= 1e9) {
+                ASSERT_TRUE(p.exact);
+                if (static_cast<double>(optimum) > above) {
+                    ASSERT_EQ(p.value, static_cast<double>(optimum));
+                } else {
+                    ASSERT_LE(p.bound, above);
+                }
+            }
+            for (const std::vector<std::int64_t>& set : p.others) {
+                const set_sum t = sum_of(shapes, value, set);
+                ASSERT_LE(t.l1, bin.c1);
+                ASSERT_LE(t.l2, bin.c2);
+                ASSERT_GT(static_cast<double>(t.v), above);
+                ASSERT_NE(set, p.taken);
+            }
+        }
+    }
+    // Cut short, the bound must sometimes be above the optimum: the
+    // budgets do cut the search.
+    EXPECT_GT(cut_short_above, 0);
 }
 
 } // namespace

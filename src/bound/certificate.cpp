@@ -17,7 +17,7 @@ std::int64_t certified_bins(std::vector<std::int64_t> values, std::int64_t total
 
 bound_certificate certify(const pattern_groups& g, const std::vector<std::int64_t>& shape_weights,
                           const knapsack_budget& budget) {
-    std::vector<std::int64_t> type_value(g.types.size());
+    std::vector<knapsack_bound> type_value(g.types.size());
     for (std::size_t t = 0; t < g.types.size(); ++t)
         type_value[t] = knapsack_upper_bound(g.shapes, shape_weights, g.types[t], budget);
     bound_certificate cert;
@@ -28,8 +28,11 @@ bound_certificate certify(const pattern_groups& g, const std::vector<std::int64_
         cert.total += cert.weights[j];
     }
     cert.bin_values.resize(g.type_of_bin.size());
-    for (std::size_t i = 0; i < g.type_of_bin.size(); ++i)
-        cert.bin_values[i] = type_value[g.type_of_bin[i]];
+    cert.value_exact.resize(g.type_of_bin.size());
+    for (std::size_t i = 0; i < g.type_of_bin.size(); ++i) {
+        cert.bin_values[i] = type_value[g.type_of_bin[i]].value;
+        cert.value_exact[i] = type_value[g.type_of_bin[i]].exact;
+    }
     cert.bins = certified_bins(cert.bin_values, cert.total);
     return cert;
 }

@@ -20,7 +20,11 @@
 struct bound_certificate {
     std::vector<std::int64_t> weights;    // per item, in input order
     std::vector<std::int64_t> bin_values; // per bin, in input order
-    std::int64_t total = 0;               // the weights summed
+    // Per bin, whether its value is its type's best pattern's weight
+    // itself, the knapsack having ended within its budget, or only a bound
+    // of it: exact values prove the most that the weights can.
+    std::vector<char> value_exact;
+    std::int64_t total = 0; // the weights summed
     // The least k whose k largest bin values reach the total; the bin count
     // and 1 when all of them do not, which proves that no packing exists.
     std::int64_t bins = 0;
@@ -32,7 +36,7 @@ std::int64_t certified_bins(std::vector<std::int64_t> values, std::int64_t total
 
 // The certificate of these weights, one per shape (each at least 0): each
 // item weighs its shape's weight, and each bin type's value is the
-// knapsack's upper bound within the budget (its nodes and steps for each
+// knapsack's upper bound within the budget (its states and steps for each
 // type's knapsack alone), exact where the budget lets the knapsack end.
 // The same groups, weights and budget give the same certificate.
 bound_certificate certify(const pattern_groups& g, const std::vector<std::int64_t>& shape_weights,

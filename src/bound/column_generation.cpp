@@ -3,15 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
 namespace {
 
-// The most nodes of a pricing's branch and bound: a search cut short still
-// bounds its type's heaviest pattern, by the root's relaxation and a
-// coarse programme, so it need not end.
-constexpr long pricing_nodes = 20000;
+// The states of a pricing's first search, a few milliseconds: one cut
+// short that finds no pattern that cuts is run again with this many times
+// more, as far as the time left allows, as it proves nothing of the LP.
+constexpr double pricing_states = 2e5, more_states = 8;
 // A pattern cuts where its weight passes 1 + u by more than CLP's own
 // tolerance of a reduced cost (its default dual tolerance, 1e-7): below
 // it, the LP would not let the column in.
@@ -26,8 +27,10 @@ constexpr double value_slack = 1e-6;
 // LP's optimum stays as it is.
 constexpr double loose_reduced_cost = 1e-3;
 constexpr std::size_t kept_per_shape = 4, kept_besides = 64;
-// The most columns of the LP: past them the generation stops.
-constexpr std::size_t max_patterns = 1500;
+// The exchanges of an item for a smaller one (bound/pattern_lp.hpp) that
+// the LP is given at most, per shape: in two resources, where few shapes
+// are ordered, the fewest that order them all are many more.
+constexpr std::size_t exchanges_per_shape = 4;
 
 // A pattern's weight less its type's u, where the LP counts the types'
 // bins: the solution allows the pattern where this is at most 1.
@@ -113,6 +116,37 @@ bool known_packing(const pattern_groups& g, const std::vector<std::int64_t>& bin
     return true;
 }
 
+// The exchanges that let an item of a shape stand for one of a smaller
+// one (no larger demand of either resource), so that the LP's weights
+// rise with the items' size: for each shape the least of those larger
+// than it, as far as they go in order of demand (each shape's next in
+// one resource), up to exchanges_per_shape each.
+std::vector<std::pair<std::size_t, std::size_t>> exchanges(const pattern_groups& g) {
+    const std::vector<shape>& sh = g.shapes;
+    std::vector<std::size_t> order(sh.size());
+    for (std::size_t s = 0; s < order.size(); ++s) order[s] = s;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sh[a].d1 != sh[b].d1 ? sh[a].d1 < sh[b].d1 : sh[a].d2 < sh[b].d2;
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs; // larger, smaller
+    for (std::size_t x = 0; x < order.size(); ++x) {
+        const shape& small = sh[order[x]];
+        std::size_t made = 0;
+        std::int64_t least_second = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t z = x + 1; z < order.size() && made < exchanges_per_shape; ++z) {
+            const shape& large = sh[order[z]];
+            // Later ones have no less of the first demand: one of no less
+            // of the second is larger, and the least of those, one of less
+            // of the second than every one taken so far.
+            if (large.d2 < small.d2 || large.d2 >= least_second) continue;
+            least_second = large.d2;
+            pairs.push_back({order[z], order[x]});
+            ++made;
+        }
+    }
+    return pairs;
+}
+
 // The seconds left of the budget.
 double seconds_left(const column_generation& gen) {
     const auto deadline = gen.start + std::chrono::duration_cast<generation_clock::duration>(
@@ -121,21 +155,26 @@ double seconds_left(const column_generation& gen) {
 }
 
 // Each type's heaviest patterns at these weights, in `found`, and the
-// bins the weights prove, kept where they prove the most so far. The
-// first weights are priced whole whatever the budget, so that any budget
-// gives a certificate; later ones stop at it (false), their proof not
-// complete.
+// bins the weights prove, kept where they prove the most so far; whether
+// every type's pricing was exact in `exact`. The first weights are priced
+// whole whatever the budget, so that any budget gives a certificate; later
+// ones stop at it (false), their proof not complete.
 bool price(column_generation& gen, const std::vector<double>& weight, pricing_units units,
-           double coarse_steps) {
+           double coarse_steps, double states) {
     const pattern_groups& g = *gen.g;
     gen.found.clear();
+    gen.exact = true;
     const double type_count = static_cast<double>(g.types.size());
     for (std::size_t t = 0; t < g.types.size(); ++t) {
         if (!gen.best_weights.empty() && seconds_spent(gen) > gen.seconds) return false;
         const pricing_effort effort{
-            units, coarse_steps, {pricing_nodes, exact_steps_left(gen), bound_steps / type_count}};
-        priced_sets p = price_knapsack(g.shapes, weight, g.types[t], effort, 1.0, gen.room);
+            units,
+            coarse_steps,
+            {states_left(gen, states), exact_steps_left(gen), bound_steps / type_count}};
+        priced_sets p =
+            price_knapsack(g.shapes, weight, g.types[t], effort, 1 + cut_tolerance, gen.room);
         gen.heaviest[t] = p.bound;
+        gen.exact = gen.exact && p.exact;
         gen.found.push_back({std::move(p.best), t});
         for (auto& a : p.others) gen.found.push_back({std::move(a), t});
     }
@@ -162,10 +201,11 @@ void keep_cutting(column_generation& gen, const std::vector<double>& y) {
 
 // One round's pricing: the LP's weights moved halfway towards the best so
 // far (Wentges's smoothing), which cuts the rounds that the LP's weights,
-// jumping from one vertex to the next, would take; where the patterns
-// found there leave the LP's weights within their limits, the LP's own,
-// by coarse units first, then finer ones, then exactly, as each finds
-// none that cuts. False where the budget ran out.
+// jumping from one vertex to the next, would take, priced in coarse units
+// where a short search does not settle it; where the patterns found there
+// leave the LP's weights within their limits, the LP's own, exactly. A
+// search cut short that finds none is no proof that none cuts: it runs
+// again with more states. False where the budget ran out.
 bool price_round(column_generation& gen, const std::vector<double>& y) {
     const std::size_t m = gen.g->shapes.size();
     const std::vector<double> weight(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
@@ -173,28 +213,28 @@ bool price_round(column_generation& gen, const std::vector<double>& y) {
     if (!gen.best_weights.empty()) {
         std::vector<double> between(m);
         for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + gen.best_weights[s]) / 2;
-        if (!price(gen, between, pricing_units::coarse, coarse_price_steps)) return false;
+        if (!price(gen, between, pricing_units::exact, 0, pricing_states)) return false;
         keep_cutting(gen, y);
+        if (!gen.found.empty()) return true;
     }
-    struct way {
-        pricing_units units;
-        double coarse_steps;
-    };
-    const way ways[] = {{pricing_units::coarse, coarse_price_steps},
-                        {pricing_units::coarse, fine_price_steps},
-                        {pricing_units::exact, 0}};
-    for (const way& w : ways) {
-        if (!gen.found.empty()) break;
-        if (!price(gen, weight, w.units, w.coarse_steps)) return false;
+    for (double states = pricing_states;; states *= more_states) {
+        if (!price(gen, weight, pricing_units::exact, 0, states)) return false;
         keep_cutting(gen, y);
+        if (!gen.found.empty() || gen.exact) return true;
+        if (seconds_spent(gen) > gen.seconds) return false;
     }
-    return true;
 }
 
 } // namespace
 
 double seconds_spent(const column_generation& gen) {
     return std::chrono::duration<double>(generation_clock::now() - gen.start).count();
+}
+
+double states_left(const column_generation& gen, double states) {
+    const double time_left = std::max(0.0, gen.seconds - seconds_spent(gen));
+    return std::min(states,
+                    time_left * states_per_second / static_cast<double>(gen.g->types.size()));
 }
 
 double exact_steps_left(const column_generation& gen) {
@@ -210,10 +250,14 @@ bool start_generation(const pattern_groups& g, const std::vector<std::int64_t>& 
     gen.seconds = seconds;
     std::vector<pattern>& first = gen.first;
     if (!single_shapes(g, first)) return false;
-    gen.counts_types = !bin_of.empty() && known_packing(g, bin_of, first);
+    // With one type, a limit of its bins proves nothing that the
+    // certificate does not (it counts the bins there are), and a packing
+    // of many bins would give the LP as many columns.
+    gen.counts_types = g.types.size() > 1 && !bin_of.empty() && known_packing(g, bin_of, first);
     std::vector<std::int64_t> counts(g.shapes.size());
     for (std::size_t s = 0; s < g.shapes.size(); ++s) counts[s] = g.shapes[s].count;
     gen.lp = master_start(counts, gen.counts_types ? g.bins_of_type : std::vector<std::int64_t>{});
+    master_add_exchanges(gen.lp, exchanges(g));
     master_add(gen.lp, first);
     gen.heaviest.assign(g.types.size(), 0);
     return master_solve(gen.lp, seconds_left(gen));
@@ -226,14 +270,14 @@ void run_generation(column_generation& gen, std::int64_t beat) {
         if (!price_round(gen, y)) break;
         if (gen.found.empty() || seconds_spent(gen) > gen.seconds) break;
         // No weights prove more than the LP's value, rounded up; with the
-        // bins of each type counted, nor do they prove more than the bound
-        // to beat once the LP's value is no more.
+        // bins of each type counted, or with one type, nor do they prove
+        // more than the bound to beat once the LP's value is no more.
         const double most = std::ceil(master_value(gen.lp) - value_slack);
-        if (std::ceil(gen.best_bins - value_slack) >= most || (gen.counts_types && most <= beat))
-            break;
-        if (master_columns(gen.lp) > gen.first.size() + kept_per_shape * m + kept_besides)
+        const bool bounds_all = gen.counts_types || gen.g->types.size() == 1;
+        if (std::ceil(gen.best_bins - value_slack) >= most || (bounds_all && most <= beat)) break;
+        if (master_columns(gen.lp) - gen.lp.exchanges >
+            gen.first.size() + kept_per_shape * m + kept_besides)
             master_drop_loose(gen.lp, loose_reduced_cost);
-        if (master_columns(gen.lp) + gen.found.size() > max_patterns) break;
         master_add(gen.lp, gen.found);
         if (!master_solve(gen.lp, seconds_left(gen))) break;
     }

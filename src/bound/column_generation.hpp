@@ -23,8 +23,11 @@ using generation_clock = std::chrono::steady_clock;
 // finer one's where that finds no pattern; the exact one's at last, and
 // the coarse one's that bounds a search cut short, in all the types
 // together, as the certificate's, and never more than the time left takes.
-constexpr double coarse_price_steps = 3e6, fine_price_steps = 6e7, exact_steps = 3e8,
-                 bound_steps = 3e7, steps_per_second = 1e9;
+constexpr double coarse_price_steps = 3e6, exact_steps = 3e8, bound_steps = 3e7,
+                 steps_per_second = 1e9;
+// The states of the knapsack's search (bound/sparse_knapsack.hpp) a
+// second, about.
+constexpr double states_per_second = 5e7;
 
 // The generation's state from one round to the next.
 struct column_generation {
@@ -42,10 +45,14 @@ struct column_generation {
     double best_bins = 0;             // what they prove, as a real number
     std::vector<double> heaviest;     // per type, a bound of its heaviest pattern, last priced
     std::vector<pattern> found;       // the patterns that the last pricing found
+    bool exact = false;               // and whether it missed none that cuts
 };
 
 // The seconds since the generation's start.
 double seconds_spent(const column_generation& gen);
+
+// Each type's share of `states`, and no more than the time left takes.
+double states_left(const column_generation& gen, double states);
 
 // Each type's share of the exact steps, and no more than the time left
 // takes.

@@ -1,6 +1,9 @@
-// The knapsack of the pattern bound, by branch and bound and by dynamic
-// programmes over the loads, exact or in coarser units, and its two entries.
+// The knapsack of the pattern bound, by the search of states
+// (bound/sparse_knapsack.hpp) and by dynamic programmes over the loads,
+// exact or in coarser units, and its two entries.
 #include "bound/knapsack.hpp"
+
+#include "bound/sparse_knapsack.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,85 +12,6 @@
 #include <utility>
 
 namespace {
-
-// A two-resource bounded knapsack: of each shape at most its count, within
-// both capacities, the largest total value. Branch and bound over the
-// shapes in order of value, each node bounded by the smaller of the two
-// one-resource fractional relaxations (Dantzig's bound); with a node
-// limit, past which the bound at the root, which holds all the same, is
-// the answer. Values are doubles for pricing, integers for certificates.
-template <typename V> struct knapsack {
-    const std::vector<shape>& shapes;
-    std::vector<V> value;                   // per shape
-    std::vector<std::size_t> by_density[2]; // per resource, shapes by value per unit, decreasing
-    std::vector<std::size_t> order;         // the branching order
-    std::int64_t c1, c2;
-    long nodes = 0, node_limit;
-    bool exact = true;
-    V best = 0;
-    std::vector<std::int64_t> taken, best_taken;
-};
-
-// The fractional relaxation of one resource, on the shapes still open, in
-// the room left of that resource.
-template <typename V>
-V relaxation(const knapsack<V>& k, int r, std::int64_t room, const std::vector<char>& open) {
-    V total = 0;
-    for (std::size_t s : k.by_density[r]) {
-        if (!open[s] || k.value[s] <= 0) continue;
-        const std::int64_t d = r == 0 ? k.shapes[s].d1 : k.shapes[s].d2;
-        const std::int64_t count = k.shapes[s].count;
-        if (d == 0) {
-            total += k.value[s] * static_cast<V>(count);
-            continue;
-        }
-        const std::int64_t whole = std::min<std::int64_t>(count, room / d);
-        total += k.value[s] * static_cast<V>(whole);
-        room -= whole * d;
-        if (whole < count) {
-            // The fraction of one more, rounded down where values are integers.
-            if constexpr (std::is_integral<V>::value)
-                total += static_cast<V>(static_cast<__int128>(k.value[s]) * room / d);
-            else
-                total += k.value[s] * static_cast<V>(room) / static_cast<V>(d);
-            break;
-        }
-    }
-    return total;
-}
-
-template <typename V>
-V node_bound(const knapsack<V>& k, std::size_t from, std::int64_t room1, std::int64_t room2) {
-    std::vector<char> open(k.shapes.size(), 0);
-    for (std::size_t t = from; t < k.order.size(); ++t) open[k.order[t]] = 1;
-    return std::min(relaxation(k, 0, room1, open), relaxation(k, 1, room2, open));
-}
-
-template <typename V>
-void branch(knapsack<V>& k, std::size_t at, V value, std::int64_t room1, std::int64_t room2) {
-    if (value > k.best) {
-        k.best = value;
-        k.best_taken = k.taken;
-    }
-    if (at == k.order.size()) return;
-    if (++k.nodes > k.node_limit) {
-        k.exact = false;
-        return;
-    }
-    if (value + node_bound(k, at, room1, room2) <= k.best) return;
-    const std::size_t s = k.order[at];
-    const shape& sh = k.shapes[s];
-    std::int64_t most = sh.count;
-    if (sh.d1 > 0) most = std::min(most, room1 / sh.d1);
-    if (sh.d2 > 0) most = std::min(most, room2 / sh.d2);
-    if (k.value[s] <= 0) most = 0;
-    for (std::int64_t n = most; n >= 0 && k.exact; --n) {
-        k.taken[s] = n;
-        branch(k, at + 1, value + k.value[s] * static_cast<V>(n), room1 - n * sh.d1,
-               room2 - n * sh.d2);
-    }
-    k.taken[s] = 0;
-}
 
 // The most cells of a dynamic programme: 32 MB of doubles, whatever the
 // steps allow, so that a bin of one huge capacity asks for no more.
@@ -460,82 +384,75 @@ std::vector<shape> without_implied(const std::vector<shape>& shapes, const std::
     return flat;
 }
 
-// Branch and bound within `nodes` (none: the root's relaxation alone).
-template <typename V> struct search_result {
-    V best, root;
+// The search of states, with the others where they are asked for: the
+// pricing's, in doubles, seeks only sets above `above`; the
+// certificate's, in integers, the best value itself.
+sparse_answer<double> by_states(const std::vector<shape>& shapes, const std::vector<double>& value,
+                                const bin_type& bin, double states, double above,
+                                std::vector<std::vector<std::int64_t>>* others) {
+    sparse_answer<double> a = sparse_knapsack(shapes, value, bin, states, above);
+    if (others) *others = std::move(a.others);
+    return a;
+}
+sparse_answer<std::int64_t> by_states(const std::vector<shape>& shapes,
+                                      const std::vector<std::int64_t>& value, const bin_type& bin,
+                                      double states, std::int64_t,
+                                      std::vector<std::vector<std::int64_t>>*) {
+    return sparse_knapsack(shapes, value, bin, states);
+}
+
+// Where coarse units follow, the search first tries this many states,
+// which settle a knapsack of few sets near the best exactly, in well under
+// the coarse programme's millisecond.
+constexpr double quick_states = 20000;
+
+// A knapsack's answer, whichever way it took: the best value found, its
+// set, an upper bound of the best value of all, and whether that bound is
+// the best value itself (or, in the pricing, proves that no set passes
+// `above`).
+template <typename V> struct knapsack_answer {
+    V value, bound;
     bool exact;
     std::vector<std::int64_t> taken;
 };
 
-template <typename V>
-search_result<V> branch_and_bound(const std::vector<shape>& shapes, const std::vector<V>& value,
-                                  const bin_type& bin, long nodes) {
-    knapsack<V> k{shapes, value, {}, {}, bin.c1, bin.c2, 0, nodes, true, 0, {}, {}};
-    const std::size_t m = shapes.size();
-    k.taken.assign(m, 0);
-    k.best_taken.assign(m, 0);
-    for (int r = 0; r < 2; ++r) {
-        std::vector<std::size_t>& o = k.by_density[r];
-        for (std::size_t s = 0; s < m; ++s) o.push_back(s);
-        std::sort(o.begin(), o.end(), [&](std::size_t a, std::size_t b) {
-            const std::int64_t da = r == 0 ? shapes[a].d1 : shapes[a].d2;
-            const std::int64_t db = r == 0 ? shapes[b].d1 : shapes[b].d2;
-            // value[a] / da > value[b] / db, a zero demand first.
-            if (da == 0 || db == 0) return da == 0 && db != 0;
-            return static_cast<long double>(value[a]) * db >
-                   static_cast<long double>(value[b]) * da;
-        });
-    }
-    // Branch on the shapes of the most value first.
-    for (std::size_t s = 0; s < m; ++s)
-        if (value[s] > 0) k.order.push_back(s);
-    std::sort(k.order.begin(), k.order.end(),
-              [&](std::size_t a, std::size_t b) { return value[a] > value[b]; });
-    const V root = node_bound(k, 0, bin.c1, bin.c2);
-    if (nodes > 0)
-        branch(k, 0, V(0), bin.c1, bin.c2);
-    else
-        k.exact = false;
-    return {k.best, root, k.exact, k.best_taken};
-}
+// Where the exact programme costs less than this many steps, about ten
+// microseconds, it runs before any search: its cost is known, and it
+// finds the others at no cost.
+constexpr double quick_steps = 1e4;
 
-// Where coarse units follow, branch and bound first tries this many nodes,
-// which settle a knapsack of few items exactly, in well under the coarse
-// programme's millisecond.
-constexpr long quick_nodes = 1000;
-
-// A knapsack's answer, whichever way it took: the best value found, its
-// set, and an upper bound of the best value of all.
-template <typename V> struct knapsack_answer {
-    V value, bound;
-    std::vector<std::int64_t> taken;
-};
-
-// Exactly where the budget allows: by the exact programme where it fits in
-// the exact steps (with others, where asked), else by branch and bound
-// within the nodes; past them, the smaller of the root's relaxation and a
-// coarse programme's bound, rounded down, in the bound steps.
+// Exactly where the budget allows: by the exact programme where it is
+// quick, else by the search of states within the budget's states, else by
+// the exact programme where it fits in the exact steps (with others,
+// where asked). Cut short, the smaller of the search's bound and a coarse
+// programme's, rounded down, in the bound steps.
 template <typename V>
 knapsack_answer<V> exact_or_bounded(const std::vector<shape>& shapes, const std::vector<V>& value,
                                     const bin_type& bin, const knapsack_budget& budget,
                                     const loads_ask<V>& exact, knapsack_room* room) {
     knapsack_answer<V> a;
-    if (by_loads_fits(shapes, value, bin, budget.exact_steps)) {
+    a.exact = true;
+    const double quick = std::min(quick_steps, budget.exact_steps);
+    if (by_loads_fits(shapes, value, bin, quick)) {
         a.value = a.bound = knapsack_by_loads(shapes, value, bin, exact, room, a.taken).value;
         return a;
     }
-    search_result<V> s = branch_and_bound(shapes, value, bin, budget.nodes);
-    a.value = s.best;
+    sparse_answer<V> s = by_states(shapes, value, bin, budget.states, exact.above, exact.others);
+    a.value = s.value;
+    a.bound = s.bound;
     a.taken = std::move(s.taken);
-    if (s.exact) {
-        a.bound = s.best;
+    if (s.exact) return a;
+    if (by_loads_fits(shapes, value, bin, budget.exact_steps)) {
+        if (exact.others) exact.others->clear();
+        a.value = a.bound = knapsack_by_loads(shapes, value, bin, exact, room, a.taken).value;
         return a;
     }
+    a.exact = false;
     const loads_ask<V> coarse{coarse_unit(shapes, value, bin, budget.bound_steps), rounding::down,
                               false, nullptr, V(0)};
     std::vector<std::int64_t> unused;
     const V upper = knapsack_by_loads(shapes, value, bin, coarse, room, unused).value;
-    a.bound = std::max(s.best, std::min(s.root, upper));
+    a.bound = std::max(a.value, std::min(a.bound, upper));
     return a;
 }
 
@@ -548,13 +465,16 @@ knapsack_answer<double> in_coarse_units(const std::vector<shape>& shapes,
                                         const pricing_effort& effort, const loads_ask<double>& ask,
                                         knapsack_room& room) {
     knapsack_answer<double> a;
+    a.exact = true;
     if (by_loads_fits(shapes, value, bin, effort.coarse_steps)) {
         a.value = a.bound = knapsack_by_loads(shapes, value, bin, ask, &room, a.taken).value;
         return a;
     }
-    search_result<double> s =
-        branch_and_bound(shapes, value, bin, std::min(effort.budget.nodes, quick_nodes));
-    if (s.exact) return {s.best, s.best, std::move(s.taken)};
+    sparse_answer<double> s = by_states(
+        shapes, value, bin, std::min(effort.budget.states, quick_states), ask.above, ask.others);
+    if (s.exact) return {s.value, s.bound, true, std::move(s.taken)};
+    if (ask.others) ask.others->clear();
+    a.exact = false;
     loads_ask<double> up = ask;
     up.unit = coarse_unit(shapes, value, bin, effort.coarse_steps);
     up.reach_past = true;
@@ -565,9 +485,10 @@ knapsack_answer<double> in_coarse_units(const std::vector<shape>& shapes,
         std::vector<std::int64_t> unused;
         a.bound = knapsack_by_loads(shapes, value, bin, down, &room, unused).value;
     }
+    a.bound = std::min(a.bound, s.bound);
     a.value = found.value;
-    if (found.value >= s.best) return a;
-    a.value = s.best;
+    if (found.value >= s.value) return a;
+    a.value = s.value;
     a.taken = std::move(s.taken);
     return a;
 }
@@ -586,14 +507,17 @@ priced_sets price_knapsack(const std::vector<shape>& all_shapes, const std::vect
             : exact_or_bounded(shapes, value, bin, effort.budget, exact, &room);
     p.value = a.value;
     p.bound = a.bound;
+    p.exact = a.exact;
     p.best = std::move(a.taken);
     return p;
 }
 
-std::int64_t knapsack_upper_bound(const std::vector<shape>& all_shapes,
-                                  const std::vector<std::int64_t>& value, const bin_type& bin,
-                                  const knapsack_budget& budget) {
+knapsack_bound knapsack_upper_bound(const std::vector<shape>& all_shapes,
+                                    const std::vector<std::int64_t>& value, const bin_type& bin,
+                                    const knapsack_budget& budget) {
     const std::vector<shape> shapes = without_implied(all_shapes, value, bin);
     const loads_ask<std::int64_t> exact{load_unit{}, rounding::up, false, nullptr, 0};
-    return exact_or_bounded(shapes, value, bin, budget, exact, nullptr).bound;
+    const knapsack_answer<std::int64_t> a =
+        exact_or_bounded(shapes, value, bin, budget, exact, nullptr);
+    return {a.bound, a.exact};
 }

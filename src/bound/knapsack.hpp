@@ -21,18 +21,21 @@ struct bin_type {
 // columns a round cut the rounds of the generation, more crowd its LP.
 constexpr std::size_t max_others = 3;
 
-// The work one knapsack may take. Its steps are those of a dynamic
-// programme over the loads, cells times pieces, each about a nanosecond.
+// The work one knapsack may take: the states of its search
+// (bound/sparse_knapsack.hpp), each about ten nanoseconds, and the steps
+// of a dynamic programme over the loads, cells times pieces, each about a
+// nanosecond.
 struct knapsack_budget {
-    long nodes;         // the most nodes of branch and bound; 0: the root's bound alone
+    double states;      // the most states of the search; 0: the bound of the empty set alone
     double exact_steps; // the most steps of the exact programme
     double bound_steps; // the steps of the coarse programme that bounds a search cut short
 };
 
 // How the pricing takes the loads: in coarse units, quick and nearly
-// exact, where the exact programme takes more than `coarse_steps`; or
-// exactly, by the programme where it takes at most the budget's exact
-// steps and by branch and bound elsewhere.
+// exact, where a short search and the exact programme within
+// `coarse_steps` do not settle it; or exactly, by the exact programme
+// where it is quick, by the search within the budget's states, and by the
+// exact programme within the budget's steps.
 enum class pricing_units { coarse, exact };
 
 struct pricing_effort {
@@ -51,25 +54,35 @@ struct knapsack_room {
 
 // What the pricing finds: a set that fits and its value, an upper bound of
 // the best value of any set, and up to max_others more sets that fit.
+// Exact: the bound is the best value, or at most `above` where no set
+// passes it, so that no set is missed.
 struct priced_sets {
     double value = 0;
     double bound = 0;
+    bool exact = false;
     std::vector<std::int64_t> best; // per shape
     std::vector<std::vector<std::int64_t>> others;
 };
 
 // The pricing entry: a set of the most value found within the effort, with
-// more of value above `above` where the exact programme finds them. Past
-// the node limit, the bound is the smaller of the root's relaxation and a
-// coarse programme's bound.
+// up to max_others more of value above `above`. Only sets above `above`
+// are sought: where there are none, the bound may be `above` itself.
+// Cut short, the bound is the smaller of the search's and a coarse
+// programme's.
 priced_sets price_knapsack(const std::vector<shape>& shapes, const std::vector<double>& value,
                            const bin_type& bin, const pricing_effort& effort, double above,
                            knapsack_room& room);
 
-// The upper-bound entry: at least the best value of a set that fits, in
-// integers; the best value itself where the exact programme fits in the
-// budget's steps or branch and bound ends within its nodes, otherwise the
-// smaller of the root's relaxation and a coarse programme's bound.
-std::int64_t knapsack_upper_bound(const std::vector<shape>& shapes,
-                                  const std::vector<std::int64_t>& value, const bin_type& bin,
-                                  const knapsack_budget& budget);
+// The upper-bound entry's answer: at least the best value of a set that
+// fits, in integers; the best value itself where `exact`.
+struct knapsack_bound {
+    std::int64_t value;
+    bool exact;
+};
+
+// Exact where the exact programme fits in the budget's steps or the
+// search ends within its states; otherwise the smaller of the search's
+// bound and a coarse programme's.
+knapsack_bound knapsack_upper_bound(const std::vector<shape>& shapes,
+                                    const std::vector<std::int64_t>& value, const bin_type& bin,
+                                    const knapsack_budget& budget);

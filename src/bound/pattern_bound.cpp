@@ -14,10 +14,11 @@ namespace {
 // than 2^-24 of a weight per item, far less than the fraction of a bin the
 // bound rounds away, and the sums stay far within 63 bits.
 const double weight_scale = std::ldexp(1.0, 24);
-// The most nodes of each type's search for the certificate, more than a
-// pricing's, as the bin values are the proof: a search cut short gives a
-// weaker bound, never an unsound one.
-constexpr long certify_nodes = 50000;
+// The least time of the certificate's searches, all types together, even
+// where the generation has spent the budget: the bin values are the
+// proof, and a search cut short gives a weaker bound, never an unsound
+// one.
+constexpr double least_certify_seconds = 0.1;
 
 } // namespace
 
@@ -37,11 +38,11 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     if (!start_generation(g, bin_of, start, seconds, gen)) return false;
     run_generation(gen, beat);
     if (gen.best_bins <= 0) return false;
-    // Past the budget, each type's knapsack gets a bound at once: the
-    // smaller of the root's relaxation and a coarse programme's.
-    const bool late = seconds_spent(gen) > seconds;
-    const knapsack_budget budget{late ? 0 : certify_nodes, exact_steps_left(gen),
-                                 bound_steps / static_cast<double>(g.types.size())};
+    // The time left, or at least the least, shared by the types.
+    const double types = static_cast<double>(g.types.size());
+    const double certify_seconds = std::max(least_certify_seconds, seconds - seconds_spent(gen));
+    const knapsack_budget budget{certify_seconds * states_per_second / types, exact_steps_left(gen),
+                                 bound_steps / types};
     cert = certify(g, integer_weights(gen.best_weights), budget);
     return true;
 }

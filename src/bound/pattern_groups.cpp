@@ -14,7 +14,6 @@ bool group_instance(const instance& inst, pattern_groups& g) {
         if (d.demand1 == 0 && d.demand2 == 0) continue;
         auto found = shape_at.emplace(std::make_pair(d.demand1, d.demand2), g.shapes.size());
         if (found.second) g.shapes.push_back({d.demand1, d.demand2, 0});
-        if (g.shapes.size() > max_shapes) return false; // known before the rest is read
         ++g.shapes[found.first->second].count;
         g.shape_of_item[j - 1] = found.first->second;
     }

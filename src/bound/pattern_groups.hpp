@@ -14,9 +14,9 @@
 // outside the proof, and weighs nothing.
 constexpr std::size_t no_shape = static_cast<std::size_t>(-1);
 
-// The LP and the pricing over every type grow with these: beyond them the
-// bound is not tried.
-constexpr std::size_t max_shapes = 400, max_types = 100;
+// The LP has a row per type and the pricing prices each: beyond this
+// many the bound is not tried.
+constexpr std::size_t max_types = 100;
 
 struct pattern_groups {
     std::vector<shape> shapes;
@@ -28,5 +28,5 @@ struct pattern_groups {
 
 // The groups of the instance, in place of what g held; false where the bound's proof does not hold
 // (a demand or a capacity below 0), where there is nothing to weigh or no
-// bin, or where there are more shapes or types than the bound tries.
+// bin, or where there are more types than the bound tries.
 bool group_instance(const instance& inst, pattern_groups& g);

@@ -48,6 +48,25 @@ master_lp master_start(const std::vector<std::int64_t>& counts,
     return lp;
 }
 
+void master_add_exchanges(master_lp& lp,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    if (pairs.empty()) return;
+    std::vector<double> lower(pairs.size(), 0), upper(pairs.size(), COIN_DBL_MAX),
+        cost(pairs.size(), 0), elements;
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> rows;
+    for (const auto& p : pairs) {
+        rows.push_back(static_cast<int>(p.first));
+        elements.push_back(-1);
+        rows.push_back(static_cast<int>(p.second));
+        elements.push_back(1);
+        starts.push_back(static_cast<CoinBigIndex>(rows.size()));
+    }
+    lp.clp->addColumns(static_cast<int>(pairs.size()), lower.data(), upper.data(), cost.data(),
+                       starts.data(), rows.data(), elements.data());
+    lp.exchanges += pairs.size();
+}
+
 void master_add(master_lp& lp, const std::vector<pattern>& patterns) {
     std::vector<double> lower, upper, cost, elements;
     std::vector<CoinBigIndex> starts{0};
@@ -100,7 +119,7 @@ void master_drop_loose(master_lp& lp, double above) {
     ClpSimplex& clp = *lp.clp;
     const double* reduced = clp.dualColumnSolution();
     std::vector<int> drop;
-    for (int j = 0; j < clp.numberColumns(); ++j)
+    for (int j = static_cast<int>(lp.exchanges); j < clp.numberColumns(); ++j)
         if (clp.getColumnStatus(j) != ClpSimplex::basic && reduced[j] > above) drop.push_back(j);
     if (!drop.empty()) clp.deleteColumns(static_cast<int>(drop.size()), drop.data());
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ClpSimplex;
@@ -24,8 +25,9 @@ struct clp_free {
 };
 
 struct master_lp {
-    std::size_t m = 0;     // shapes: rows 0..m-1
-    std::size_t types = 0; // the bin types' rows after them, where the bins are counted
+    std::size_t m = 0;         // shapes: rows 0..m-1
+    std::size_t exchanges = 0; // the first columns, never dropped
+    std::size_t types = 0;     // the bin types' rows after them, where the bins are counted
     std::unique_ptr<ClpSimplex, clp_free> clp;
 };
 
@@ -34,6 +36,16 @@ struct master_lp {
 // counted), a row per type, its limit.
 master_lp master_start(const std::vector<std::int64_t>& counts,
                        const std::vector<std::int64_t>& bins_of_type);
+
+// Adds, before any pattern, a column of cost 0 for each pair (larger,
+// smaller) of shapes, the first of no less demand of either resource than
+// the second: an item of the larger stands for one of the smaller, as it
+// can in any pattern. Any solution that takes them is one of patterns
+// alone of the same cost, so the LP's value stays as it is, while its
+// weights keep the larger's at least the smaller's (dual-optimal
+// inequalities), which cuts the rounds of the generation.
+void master_add_exchanges(master_lp& lp,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& pairs);
 
 // Adds each pattern as a column of cost 1.
 void master_add(master_lp& lp, const std::vector<pattern>& patterns);
@@ -50,6 +62,7 @@ std::vector<double> master_duals(const master_lp& lp);
 
 std::size_t master_columns(const master_lp& lp);
 
-// Drops the columns out of the basis that cost more than `above` over
-// their weight (their reduced cost): the LP's optimum stays as it is.
+// Drops the patterns out of the basis that cost more than `above` over
+// their weight (their reduced cost): the LP's optimum stays as it is. The
+// exchanges stay.
 void master_drop_loose(master_lp& lp, double above);

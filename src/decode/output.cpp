@@ -218,6 +218,11 @@ void put_json_bounds(byte_sink& w, const proof& proved) {
             if (k > 0) put_string(w, ", ");
             put_number(w, c.bin_values[k]);
         }
+        put_string(w, "], \"bin_values_exact\": [");
+        for (std::size_t k = 0; k < c.value_exact.size(); ++k) {
+            if (k > 0) put_string(w, ", ");
+            put_string(w, c.value_exact[k] ? "true" : "false");
+        }
         put_string(w, "], \"total\": ");
         put_number(w, c.total);
         put_string(w, "}");
