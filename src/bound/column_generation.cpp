@@ -81,14 +81,15 @@ bool single_shapes(const pattern_groups& g, std::vector<pattern>& first) {
     return true;
 }
 
-// With a packing known, each of its bins one pattern of its type, added
-// once each, so that the LP can count the bins of each type: the known
-// packing is then a solution of the covering model over the first
-// patterns, so its dual has a finite optimum. False, and none added,
-// where an item lies in no bin of the instance or a bin holds more than
-// its capacities.
+// With a packing known, each of its bins up to last_bin one pattern of
+// its type, added once each. With all its bins, the LP can count the bins
+// of each type: the known packing is then a solution of the covering
+// model over the first patterns, so its dual has a finite optimum. With
+// some, they start the LP near the packing, rounds ahead of the shapes
+// alone. False, and none added, where an item lies in no bin of the
+// instance or a bin holds more than its capacities.
 bool known_packing(const pattern_groups& g, const std::vector<std::int64_t>& bin_of,
-                   std::vector<pattern>& first) {
+                   std::int64_t last_bin, std::vector<pattern>& first) {
     const std::size_t m = g.shapes.size();
     const std::int64_t bins = static_cast<std::int64_t>(g.type_of_bin.size());
     std::map<std::int64_t, pattern> in_bin;
@@ -96,6 +97,7 @@ bool known_packing(const pattern_groups& g, const std::vector<std::int64_t>& bin
         if (g.shape_of_item[j] == no_shape) continue;
         const std::int64_t i = bin_of[j];
         if (i < 1 || i > bins) return false;
+        if (i > last_bin) continue;
         pattern& p = in_bin[i];
         if (p.a.empty()) p = {std::vector<std::int64_t>(m, 0), g.type_of_bin[i - 1]};
         ++p.a[g.shape_of_item[j]];
@@ -164,13 +166,12 @@ bool price(column_generation& gen, const std::vector<double>& weight, pricing_un
     const pattern_groups& g = *gen.g;
     gen.found.clear();
     gen.exact = true;
-    const double type_count = static_cast<double>(g.types.size());
     for (std::size_t t = 0; t < g.types.size(); ++t) {
         if (!gen.best_weights.empty() && seconds_spent(gen) > gen.seconds) return false;
+        // A search cut short is run again: its bound need not be made
+        // tighter by a coarse programme's.
         const pricing_effort effort{
-            units,
-            coarse_steps,
-            {states_left(gen, states), exact_steps_left(gen), bound_steps / type_count}};
+            units, coarse_steps, {states_left(gen, states), exact_steps_left(gen), 0}};
         priced_sets p =
             price_knapsack(g.shapes, weight, g.types[t], effort, 1 + cut_tolerance, gen.room);
         gen.heaviest[t] = p.bound;
@@ -201,11 +202,11 @@ void keep_cutting(column_generation& gen, const std::vector<double>& y) {
 
 // One round's pricing: the LP's weights moved halfway towards the best so
 // far (Wentges's smoothing), which cuts the rounds that the LP's weights,
-// jumping from one vertex to the next, would take, priced in coarse units
-// where a short search does not settle it; where the patterns found there
-// leave the LP's weights within their limits, the LP's own, exactly. A
-// search cut short that finds none is no proof that none cuts: it runs
-// again with more states. False where the budget ran out.
+// jumping from one vertex to the next, would take; then the LP's own,
+// and the patterns of both that cut at the LP's weights kept. A search of
+// the LP's own cut short that finds none, where the other found none, is
+// no proof that none cuts: it runs again with more states. False where
+// the budget ran out.
 bool price_round(column_generation& gen, const std::vector<double>& y) {
     const std::size_t m = gen.g->shapes.size();
     const std::vector<double> weight(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
@@ -215,14 +216,21 @@ bool price_round(column_generation& gen, const std::vector<double>& y) {
         for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + gen.best_weights[s]) / 2;
         if (!price(gen, between, pricing_units::exact, 0, pricing_states)) return false;
         keep_cutting(gen, y);
-        if (!gen.found.empty()) return true;
     }
+    std::vector<pattern> between_found;
+    between_found.swap(gen.found);
     for (double states = pricing_states;; states *= more_states) {
         if (!price(gen, weight, pricing_units::exact, 0, states)) return false;
         keep_cutting(gen, y);
-        if (!gen.found.empty() || gen.exact) return true;
+        if (!gen.found.empty() || gen.exact || !between_found.empty()) break;
         if (seconds_spent(gen) > gen.seconds) return false;
     }
+    for (pattern& p : between_found)
+        if (std::find_if(gen.found.begin(), gen.found.end(), [&](const pattern& q) {
+                return q.type == p.type && q.a == p.a;
+            }) == gen.found.end())
+            gen.found.push_back(std::move(p));
+    return true;
 }
 
 } // namespace
@@ -253,7 +261,13 @@ bool start_generation(const pattern_groups& g, const std::vector<std::int64_t>& 
     // With one type, a limit of its bins proves nothing that the
     // certificate does not (it counts the bins there are), and a packing
     // of many bins would give the LP as many columns.
-    gen.counts_types = g.types.size() > 1 && !bin_of.empty() && known_packing(g, bin_of, first);
+    const std::int64_t all_bins = static_cast<std::int64_t>(g.type_of_bin.size());
+    gen.counts_types =
+        g.types.size() > 1 && !bin_of.empty() && known_packing(g, bin_of, all_bins, first);
+    if (g.types.size() == 1 && !bin_of.empty()) {
+        const std::size_t some = kept_per_shape * g.shapes.size() + kept_besides;
+        known_packing(g, bin_of, static_cast<std::int64_t>(some), first);
+    }
     std::vector<std::int64_t> counts(g.shapes.size());
     for (std::size_t s = 0; s < g.shapes.size(); ++s) counts[s] = g.shapes[s].count;
     gen.lp = master_start(counts, gen.counts_types ? g.bins_of_type : std::vector<std::int64_t>{});

@@ -420,12 +420,17 @@ template <typename V> struct knapsack_answer {
 // microseconds, it runs before any search: its cost is known, and it
 // finds the others at no cost.
 constexpr double quick_steps = 1e4;
+// A state of the search costs about as much as this many steps of the
+// programme (about 20 ns against 1); a search cut short is run again with
+// this many times its states.
+constexpr double steps_per_state = 20, states_after_cut = 8;
 
 // Exactly where the budget allows: by the exact programme where it is
 // quick, else by the search of states within the budget's states, else by
 // the exact programme where it fits in the exact steps (with others,
-// where asked). Cut short, the smaller of the search's bound and a coarse
-// programme's, rounded down, in the bound steps.
+// where asked) and the search's next run would cost more. Cut short, the
+// smaller of the search's bound and a coarse programme's, rounded down, in
+// the bound steps (none: the search's alone).
 template <typename V>
 knapsack_answer<V> exact_or_bounded(const std::vector<shape>& shapes, const std::vector<V>& value,
                                     const bin_type& bin, const knapsack_budget& budget,
@@ -442,12 +447,17 @@ knapsack_answer<V> exact_or_bounded(const std::vector<shape>& shapes, const std:
     a.bound = s.bound;
     a.taken = std::move(s.taken);
     if (s.exact) return a;
-    if (by_loads_fits(shapes, value, bin, budget.exact_steps)) {
+    // The exact programme next, where it takes no more than the search
+    // would with a few times its states, as a pricing cut short runs it
+    // again.
+    const double next_search = s.states * states_after_cut * steps_per_state;
+    if (by_loads_fits(shapes, value, bin, std::min(budget.exact_steps, next_search))) {
         if (exact.others) exact.others->clear();
         a.value = a.bound = knapsack_by_loads(shapes, value, bin, exact, room, a.taken).value;
         return a;
     }
     a.exact = false;
+    if (budget.bound_steps <= 0) return a;
     const loads_ask<V> coarse{coarse_unit(shapes, value, bin, budget.bound_steps), rounding::down,
                               false, nullptr, V(0)};
     std::vector<std::int64_t> unused;

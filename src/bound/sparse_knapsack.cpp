@@ -146,17 +146,28 @@ template <typename V> void order_pieces(search<V>& k) {
     }
 }
 
+// Where the pieces from j on stop fitting whole: no hint (past the
+// pieces), or the last answer for a larger room, which is then walked
+// down from, as the states come in rising loads.
+constexpr std::size_t no_hint = static_cast<std::size_t>(-1);
+
 // Dantzig's bound of the pieces from j on in room of one resource: the
 // pieces that fit whole in order, then the fraction of the next, rounded
 // down in integers.
-template <typename V> wide<V> reach_one(const search<V>& k, std::size_t j, std::int64_t room) {
+template <typename V>
+wide<V> reach_one(const search<V>& k, std::size_t j, std::int64_t room, std::size_t& hint) {
     const __int128 limit = k.load_before[j] + room;
-    const std::size_t last =
-        static_cast<std::size_t>(
-            std::upper_bound(k.load_before.begin() + static_cast<std::ptrdiff_t>(j),
-                             k.load_before.end(), limit) -
-            k.load_before.begin()) -
-        1;
+    std::size_t last = hint;
+    if (last == no_hint || last < j) {
+        last = static_cast<std::size_t>(
+                   std::upper_bound(k.load_before.begin() + static_cast<std::ptrdiff_t>(j),
+                                    k.load_before.end(), limit) -
+                   k.load_before.begin()) -
+               1;
+    } else {
+        while (last > j && k.load_before[last] > limit) --last;
+    }
+    hint = last;
     wide<V> total = k.value_before[last] - k.value_before[j];
     if (last < k.pieces.size()) {
         const piece<V>& p = k.pieces[last];
@@ -195,10 +206,11 @@ long double reach_two(const search<V>& k, std::size_t j, std::int64_t room1, std
 // The most value a state can reach with the pieces from j on, at least
 // the true one. In two resources the bound is in long doubles: for
 // integers it is raised by far more than their rounding can lose.
-template <typename V> V reach_of(const search<V>& k, std::size_t j, const state<V>& s) {
+template <typename V>
+V reach_of(const search<V>& k, std::size_t j, const state<V>& s, std::size_t& hint) {
     const std::int64_t room1 = k.cap[0] - s.l[0], room2 = k.cap[1] - s.l[1];
     if (!k.two) {
-        const wide<V> r = reach_one(k, j, k.r == 0 ? room1 : room2);
+        const wide<V> r = reach_one(k, j, k.r == 0 ? room1 : room2, hint);
         if constexpr (std::is_integral<V>::value)
             return static_cast<V>(std::min<__int128>(r, std::numeric_limits<V>::max() / 2));
         else
@@ -367,8 +379,9 @@ template <typename V> bool run_search(search<V>& k, double most_states, std::siz
             candidates_one(k, j);
         for (state<V>& c : k.next) found(k, c, j);
         k.states.clear();
+        std::size_t hint = no_hint;
         for (state<V>& c : k.next) {
-            if (!(c.v + reach_of(k, j + 1, c) > to_pass(k))) continue;
+            if (!(c.v + reach_of(k, j + 1, c, hint) > to_pass(k))) continue;
             lay_trail(k, c, j);
             k.states.push_back(c);
         }
@@ -408,7 +421,10 @@ sparse_answer<V> solve(const std::vector<shape>& shapes, const std::vector<V>& v
     // Cut short, each state left reaches no more than its bound with the
     // pieces still open.
     if (!a.exact)
-        for (const state<V>& s : k.states) bound = std::max(bound, s.v + reach_of(k, open, s));
+        for (const state<V>& s : k.states) {
+            std::size_t hint = no_hint;
+            bound = std::max(bound, s.v + reach_of(k, open, s, hint));
+        }
     a.bound = k.base + bound;
     if (!trails) return a;
     a.taken = set_of(k, k.best_trail);
