@@ -41,8 +41,8 @@ bool pattern_bound(const instance& inst, const std::vector<std::int64_t>& bin_of
     // The time left, or at least the least, shared by the types.
     const double types = static_cast<double>(g.types.size());
     const double certify_seconds = std::max(least_certify_seconds, seconds - seconds_spent(gen));
-    const knapsack_budget budget{certify_seconds * states_per_second / types, exact_steps_left(gen),
-                                 bound_steps / types};
+    const knapsack_budget budget{certify_seconds * states_per_second / types,
+                                 certify_seconds * steps_per_second / types, bound_steps / types};
     cert = certify(g, integer_weights(gen.best_weights), budget);
     return true;
 }

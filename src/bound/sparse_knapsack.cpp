@@ -39,6 +39,10 @@ struct trail_step {
     std::uint32_t from, piece;
 };
 
+// A state in two resources costs about this many more in one, as its
+// candidates are sorted and swept with a tree.
+constexpr double two_state_cost = 4;
+
 // The trails are compacted when they pass this many and four times the
 // states: only those of live states and of the sets kept are reached.
 constexpr std::size_t trails_compacted = std::size_t{1} << 20;
@@ -322,7 +326,7 @@ template <typename V> void candidates_two(search<V>& k, std::size_t j) {
             most[i] = std::max(most[i], c.v);
         k.next.push_back(c);
     }
-    k.spent += static_cast<double>(merged.size());
+    k.spent += two_state_cost * static_cast<double>(merged.size());
 }
 
 // The trails kept: those of the live states and of the sets kept, renumbered
