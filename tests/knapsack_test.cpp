@@ -37,53 +37,51 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
     struct way_case {
         const char* what;
         entry by;
-        pricing_effort effort; // the upper-bound entry takes its budget alone
-        bool exact;            // the value and the bound are the optimum
+        knapsack_budget budget;
+        bool exact; // the value and the bound are the optimum
     };
-    // One state stops the search at once, so that what follows it runs; few steps make the coarse
-    // units very coarse, so that rounding up cannot reach past the capacity and the bound rounds
-    // down.
-    const pricing_units coarse = pricing_units::coarse, exact = pricing_units::exact;
+    // One state stops the search at once, so that what follows it runs;
+    // fifty let the exact programme follow where it is cheaper than a
+    // search of eight times as many; few steps make the coarse units very
+    // coarse.
     const way_case cases[] = {
-        {"pricing: the exact programme or the search",
+        {"pricing: the exact programme or the search", entry::pricing, {1e6, 1e9, 1e6}, true},
+        {"pricing: a search cut short, then the exact programme where it is cheaper",
          entry::pricing,
-         {exact, 0, {1000000, 1e9, 1e6}},
-         true},
-        {"pricing: coarse units, rounded up, the bound from the same table",
-         entry::pricing,
-         {coarse, 3000, {1, 1e9, 1e6}},
+         {50, 1e9, 0},
          false},
-        {"pricing: very coarse units, the bound rounded down",
-         entry::pricing,
-         {coarse, 20, {1, 1e9, 1e6}},
-         false},
+        {"pricing: a search cut short, its own bound", entry::pricing, {1, 0, 0}, false},
         {"pricing: a search cut short, bounded by coarse units",
          entry::pricing,
-         {exact, 0, {1, 0, 3000}},
+         {1, 0, 3000},
          false},
         {"pricing: a search cut short, bounded by very coarse units",
          entry::pricing,
-         {exact, 0, {1, 0, 20}},
+         {1, 0, 20},
          false},
         {"pricing: no search, the empty set's bound and coarse units",
          entry::pricing,
-         {exact, 0, {0, 0, 3000}},
+         {0, 0, 3000},
          false},
         {"upper bound: the exact programme or the search",
          entry::upper_bound,
-         {exact, 0, {1000000, 1e9, 1e6}},
+         {1e6, 1e9, 1e6},
          true},
+        {"upper bound: a search cut short, then the exact programme where it is cheaper",
+         entry::upper_bound,
+         {50, 1e9, 0},
+         false},
         {"upper bound: a search cut short, bounded by coarse units",
          entry::upper_bound,
-         {exact, 0, {1, 0, 3000}},
+         {1, 0, 3000},
          false},
         {"upper bound: a search cut short, bounded by very coarse units",
          entry::upper_bound,
-         {exact, 0, {1, 0, 20}},
+         {1, 0, 20},
          false},
         {"upper bound: no search, the empty set's bound and coarse units",
          entry::upper_bound,
-         {exact, 0, {0, 0, 3000}},
+         {0, 0, 3000},
          false},
     };
     std::mt19937_64 random(47);
@@ -108,7 +106,7 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
             }
             const std::int64_t optimum = plain_optimum(shapes, value, bin);
             if (wc.by == entry::upper_bound) {
-                const knapsack_bound b = knapsack_upper_bound(shapes, value, bin, wc.effort.budget);
+                const knapsack_bound b = knapsack_upper_bound(shapes, value, bin, wc.budget);
                 const std::int64_t bound = b.value;
                 if (b.exact) {
                     ASSERT_EQ(bound, optimum);
@@ -122,7 +120,7 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
             }
             // The values are small integers, exact as doubles.
             const std::vector<double> real(value.begin(), value.end());
-            const priced_sets p = price_knapsack(shapes, real, bin, wc.effort, 0, room);
+            const priced_sets p = price_knapsack(shapes, real, bin, wc.budget, 0, room);
             std::vector<std::vector<std::int64_t>> sets = p.others;
             sets.push_back(p.best);
             for (const std::vector<std::int64_t>& set : sets) {

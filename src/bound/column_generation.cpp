@@ -161,8 +161,7 @@ double seconds_left(const column_generation& gen) {
 // every type's pricing was exact in `exact`. The first weights are priced
 // whole whatever the budget, so that any budget gives a certificate; later
 // ones stop at it (false), their proof not complete.
-bool price(column_generation& gen, const std::vector<double>& weight, pricing_units units,
-           double coarse_steps, double states) {
+bool price(column_generation& gen, const std::vector<double>& weight, double states) {
     const pattern_groups& g = *gen.g;
     gen.found.clear();
     gen.exact = true;
@@ -170,10 +169,9 @@ bool price(column_generation& gen, const std::vector<double>& weight, pricing_un
         if (!gen.best_weights.empty() && seconds_spent(gen) > gen.seconds) return false;
         // A search cut short is run again: its bound need not be made
         // tighter by a coarse programme's.
-        const pricing_effort effort{
-            units, coarse_steps, {states_left(gen, states), exact_steps_left(gen), 0}};
+        const knapsack_budget budget{states_left(gen, states), exact_steps_left(gen), 0};
         priced_sets p =
-            price_knapsack(g.shapes, weight, g.types[t], effort, 1 + cut_tolerance, gen.room);
+            price_knapsack(g.shapes, weight, g.types[t], budget, 1 + cut_tolerance, gen.room);
         gen.heaviest[t] = p.bound;
         gen.exact = gen.exact && p.exact;
         gen.found.push_back({std::move(p.best), t});
@@ -214,13 +212,13 @@ bool price_round(column_generation& gen, const std::vector<double>& y) {
     if (!gen.best_weights.empty()) {
         std::vector<double> between(m);
         for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + gen.best_weights[s]) / 2;
-        if (!price(gen, between, pricing_units::exact, 0, pricing_states)) return false;
+        if (!price(gen, between, pricing_states)) return false;
         keep_cutting(gen, y);
     }
     std::vector<pattern> between_found;
     between_found.swap(gen.found);
     for (double states = pricing_states;; states *= more_states) {
-        if (!price(gen, weight, pricing_units::exact, 0, states)) return false;
+        if (!price(gen, weight, states)) return false;
         keep_cutting(gen, y);
         if (!gen.found.empty() || gen.exact || !between_found.empty()) break;
         if (seconds_spent(gen) > gen.seconds) return false;

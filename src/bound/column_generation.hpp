@@ -19,12 +19,10 @@
 using generation_clock = std::chrono::steady_clock;
 
 // The steps (cells times pieces) of the knapsacks' dynamic programmes,
-// each about a nanosecond: the coarse pricing's, about a millisecond; a
-// finer one's where that finds no pattern; the exact one's at last, and
-// the coarse one's that bounds a search cut short, in all the types
-// together, as the certificate's, and never more than the time left takes.
-constexpr double coarse_price_steps = 3e6, exact_steps = 3e8, bound_steps = 3e7,
-                 steps_per_second = 1e9;
+// each about a nanosecond: the exact one's, in all the types together and
+// never more than the time left takes, and the coarse one's that bounds
+// the certificate's search cut short.
+constexpr double exact_steps = 3e8, bound_steps = 3e7, steps_per_second = 1e9;
 // The states of the knapsack's search (bound/sparse_knapsack.hpp) a
 // second, about.
 constexpr double states_per_second = 5e7;

@@ -31,19 +31,6 @@ struct knapsack_budget {
     double bound_steps; // the steps of the coarse programme that bounds a search cut short
 };
 
-// How the pricing takes the loads: in coarse units, quick and nearly
-// exact, where a short search and the exact programme within
-// `coarse_steps` do not settle it; or exactly, by the exact programme
-// where it is quick, by the search within the budget's states, and by the
-// exact programme within the budget's steps.
-enum class pricing_units { coarse, exact };
-
-struct pricing_effort {
-    pricing_units units;
-    double coarse_steps; // with coarse units: about the steps the programme takes
-    knapsack_budget budget;
-};
-
 // The room that the dynamic programme keeps from one call to the next, so
 // that pricing round after round does not ask the system for its tables
 // each time (the pricing's values are doubles).
@@ -64,13 +51,13 @@ struct priced_sets {
     std::vector<std::vector<std::int64_t>> others;
 };
 
-// The pricing entry: a set of the most value found within the effort, with
+// The pricing entry: a set of the most value found within the budget, with
 // up to max_others more of value above `above`. Only sets above `above`
 // are sought: where there are none, the bound may be `above` itself.
 // Cut short, the bound is the smaller of the search's and a coarse
 // programme's.
 priced_sets price_knapsack(const std::vector<shape>& shapes, const std::vector<double>& value,
-                           const bin_type& bin, const pricing_effort& effort, double above,
+                           const bin_type& bin, const knapsack_budget& budget, double above,
                            knapsack_room& room);
 
 // The upper-bound entry's answer: at least the best value of a set that
