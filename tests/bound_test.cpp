@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bound/bound.hpp"
 #include "bound/certificate.hpp"
+#include "bound/column_generation.hpp"
 #include "bound/pattern_bound.hpp"
 #include "bound/pattern_groups.hpp"
 #include "decode/first_fit.hpp"
@@ -742,6 +744,40 @@ TEST(bound, the_pattern_bound_of_many_large_items_two_to_a_bin) {
             ASSERT_EQ(c.bins, (c.total + v - 1) / v);
         }
     }
+}
+
+TEST(bound, the_generation_goes_on_past_a_pricing_cut_short) {
+    // Items of a seventh to two thirds of bins of 10^6, of 40 sizes. Each
+    // pricing's first search given one state is cut short at once, too
+    // large for the exact programme: it proves nothing, so the generation
+    // must search again with more, and end as it ends with the usual
+    // budget: where no pattern cuts (the LP solved) or where the weights
+    // prove the LP's value rounded up, with the same bound.
+    std::mt19937_64 random(11);
+    const std::int64_t c = 1000000;
+    std::vector<std::int64_t> cap[2], dem[2];
+    for (int s = 0; s < 40; ++s) {
+        const std::int64_t d = c / 7 + static_cast<std::int64_t>(random() % (2 * c / 3 - c / 7));
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
+            dem[0].push_back(d), dem[1].push_back(0);
+    }
+    for (std::size_t i = 0; i < dem[0].size(); ++i) cap[0].push_back(c), cap[1].push_back(0);
+    pattern_groups g;
+    ASSERT_TRUE(group_instance(read_text(instance_text(cap, dem)), g));
+    std::int64_t bins[2];
+    for (const int cut : {0, 1}) {
+        SCOPED_TRACE(cut);
+        column_generation gen;
+        ASSERT_TRUE(start_generation(g, {}, generation_clock::now(), 60, gen));
+        if (cut) gen.first_states = 1;
+        run_generation(gen, 0);
+        const bool solved = gen.found.empty() && gen.exact;
+        const bool at_ceiling =
+            std::ceil(gen.best_bins - 1e-6) >= std::ceil(master_value(gen.lp) - 1e-6);
+        EXPECT_TRUE(solved || at_ceiling);
+        bins[cut] = certify(g, integer_weights(gen.best_weights), {1e7, 3e8, 3e7}).bins;
+    }
+    EXPECT_EQ(bins[1], bins[0]);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "bound/pattern_lp.hpp"
@@ -63,6 +66,81 @@ TEST(pattern_lp, columns_added_later_and_loose_ones_dropped_keep_the_optimum) {
         ASSERT_TRUE(master_solve(lp, 10));
         EXPECT_NEAR(master_value(lp), 1, 1e-9);
     }
+}
+
+// Every pattern of these sizes in a bin of `room` or less, as many of each
+// as fit, from shape `from` on.
+void every_pattern(const std::vector<std::int64_t>& sizes, std::size_t from, std::int64_t room,
+                   pattern& p, std::vector<pattern>& all) {
+    if (from == sizes.size()) {
+        for (std::int64_t n : p.a)
+            if (n > 0) return all.push_back(p);
+        return;
+    }
+    for (std::int64_t n = 0; n * sizes[from] <= room; ++n) {
+        p.a[from] = n;
+        every_pattern(sizes, from + 1, room - n * sizes[from], p, all);
+    }
+    p.a[from] = 0;
+}
+
+TEST(pattern_lp, exchanges_keep_the_value_and_order_the_weights) {
+    // Random masters of shapes of one resource, sizes 1 to 9 in bins of
+    // 10, solved with and without the exchanges of each shape for the next
+    // smaller one. Over every pattern the value is the same (an item may
+    // stand for a smaller one in any pattern), and with the exchanges the
+    // weights rise with the size. Over some of the patterns the exchanges
+    // may lower the value, never below the whole LP's. Ties among the
+    // duals are common here, so that without the exchanges CLP returns
+    // weights out of order now and then.
+    std::mt19937_64 random(7);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
+    };
+    int out_of_order_without = 0, lowered = 0;
+    for (int k = 0; k < 200; ++k) {
+        std::vector<std::int64_t> sizes, counts;
+        for (std::int64_t d = 1; d <= 9; ++d)
+            if (pick(0, 2) == 0) sizes.push_back(d), counts.push_back(pick(1, 4));
+        if (sizes.size() < 2) continue;
+        const std::size_t m = sizes.size();
+        std::vector<pattern> all, some;
+        pattern p{std::vector<std::int64_t>(m, 0), 0};
+        every_pattern(sizes, 0, 10, p, all);
+        for (const pattern& q : all) {
+            std::int64_t items = 0;
+            for (std::int64_t n : q.a) items += n;
+            if (items == 1 || pick(0, 2) == 0) some.push_back(q);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> pairs; // larger, smaller
+        for (std::size_t s = 0; s + 1 < m; ++s) pairs.push_back({s + 1, s});
+        double value[2][2]; // over some, over all; without, with
+        for (int whole = 0; whole < 2; ++whole)
+            for (int with = 0; with < 2; ++with) {
+                master_lp lp = master_start(counts, {});
+                if (with) master_add_exchanges(lp, pairs);
+                master_add(lp, whole ? all : some);
+                ASSERT_TRUE(master_solve(lp, 10));
+                value[whole][with] = master_value(lp);
+                const std::vector<double> y = master_duals(lp);
+                bool ordered = true;
+                for (std::size_t s = 0; s + 1 < m; ++s)
+                    ordered = ordered && y[s + 1] >= y[s] - 1e-9;
+                if (with) {
+                    EXPECT_TRUE(ordered) << k;
+                } else {
+                    out_of_order_without += !ordered;
+                }
+            }
+        EXPECT_NEAR(value[1][0], value[1][1], 1e-9) << k;
+        EXPECT_LE(value[0][1], value[0][0] + 1e-9) << k;
+        EXPECT_GE(value[0][1], value[1][1] - 1e-9) << k;
+        lowered += value[0][1] < value[0][0] - 1e-9;
+    }
+    std::printf("weights out of order without the exchanges: %d masters; value lowered over "
+                "some patterns: %d\n",
+                out_of_order_without, lowered);
+    EXPECT_GT(out_of_order_without, 0);
 }
 
 } // namespace

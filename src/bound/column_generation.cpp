@@ -212,12 +212,12 @@ bool price_round(column_generation& gen, const std::vector<double>& y) {
     if (!gen.best_weights.empty()) {
         std::vector<double> between(m);
         for (std::size_t s = 0; s < m; ++s) between[s] = (weight[s] + gen.best_weights[s]) / 2;
-        if (!price(gen, between, pricing_states)) return false;
+        if (!price(gen, between, gen.first_states)) return false;
         keep_cutting(gen, y);
     }
     std::vector<pattern> between_found;
     between_found.swap(gen.found);
-    for (double states = pricing_states;; states *= more_states) {
+    for (double states = gen.first_states;; states *= more_states) {
         if (!price(gen, weight, states)) return false;
         keep_cutting(gen, y);
         if (!gen.found.empty() || gen.exact || !between_found.empty()) break;
@@ -254,6 +254,7 @@ bool start_generation(const pattern_groups& g, const std::vector<std::int64_t>& 
     gen.g = &g;
     gen.start = start;
     gen.seconds = seconds;
+    gen.first_states = pricing_states;
     std::vector<pattern>& first = gen.first;
     if (!single_shapes(g, first)) return false;
     // With one type, a limit of its bins proves nothing that the

@@ -44,6 +44,7 @@ struct column_generation {
     std::vector<double> heaviest;     // per type, a bound of its heaviest pattern, last priced
     std::vector<pattern> found;       // the patterns that the last pricing found
     bool exact = false;               // and whether it missed none that cuts
+    double first_states;              // the states of a pricing's first search
 };
 
 // The seconds since the generation's start.
