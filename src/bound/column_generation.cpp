@@ -13,10 +13,12 @@ namespace {
 // short that finds no pattern that cuts is run again with this many times
 // more, as far as the time left allows, as it proves nothing of the LP.
 constexpr double pricing_states = 2e5, more_states = 8;
-// A pattern cuts where its weight passes 1 + u by more than CLP's own
-// tolerance of a reduced cost (its default dual tolerance, 1e-7): below
-// it, the LP would not let the column in.
-constexpr double cut_tolerance = 1e-7;
+// A pattern cuts where its weight passes 1 + u by more than this: ten
+// times the LP's own tolerance of a reduced cost (bound/pattern_lp.hpp),
+// so that a column that cuts is one the LP lets in, whatever its scaling.
+// A pattern that cuts by less, which the LP would leave out, came back
+// round after round with the LP unchanged.
+constexpr double cut_tolerance = 1e-6;
 // The LP's value, and the bins the weights prove, a rounding error above
 // an integer are that integer: no bound of the weights proves more than
 // ceil(value - value_slack).
@@ -291,7 +293,11 @@ void run_generation(column_generation& gen, std::int64_t beat) {
         if (master_columns(gen.lp) - gen.lp.exchanges >
             gen.first.size() + kept_per_shape * m + kept_besides)
             master_drop_loose(gen.lp, loose_reduced_cost);
+        const double before = master_value(gen.lp);
         master_add(gen.lp, gen.found);
         if (!master_solve(gen.lp, seconds_left(gen))) break;
+        // The LP as it was, none of the new columns taken: it is solved as
+        // far as its tolerance goes.
+        if (master_value(gen.lp) >= before && !master_took_last(gen.lp, gen.found.size())) break;
     }
 }

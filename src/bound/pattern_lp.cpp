@@ -12,6 +12,9 @@ namespace {
 // budget is: a budget spent, or nearly, still lets the first master of a
 // small instance be solved, so that a short budget still certifies.
 constexpr double least_solve_seconds = 1e-3;
+// The tolerance of a reduced cost, a tenth of CLP's default: a column
+// whose weight passes its cost by ten times this enters the basis.
+constexpr double dual_tolerance = 1e-8;
 
 } // namespace
 
@@ -30,6 +33,7 @@ master_lp master_start(const std::vector<std::int64_t>& counts,
     // which holds the decoder's document, and at level 0 its errors still
     // print.
     clp.setLogLevel(-1);
+    clp.setDualTolerance(dual_tolerance);
     clp.resize(0, 0);
     const std::size_t rows = lp.m + lp.types;
     std::vector<double> lower(rows), upper(rows);
@@ -109,6 +113,14 @@ std::vector<double> master_duals(const master_lp& lp) {
     // A limit's row is at most: its dual, in a minimum, is at most 0.
     for (std::size_t t = 0; t < lp.types; ++t) y[lp.m + t] = std::max(0.0, -dual[lp.m + t]);
     return y;
+}
+
+bool master_took_last(const master_lp& lp, std::size_t count) {
+    const ClpSimplex& clp = *lp.clp;
+    const int columns = clp.numberColumns();
+    for (int j = std::max(0, columns - static_cast<int>(count)); j < columns; ++j)
+        if (clp.getColumnStatus(j) == ClpSimplex::basic) return true;
+    return false;
 }
 
 std::size_t master_columns(const master_lp& lp) {

@@ -62,6 +62,9 @@ std::vector<double> master_duals(const master_lp& lp);
 
 std::size_t master_columns(const master_lp& lp);
 
+// Whether any of the last `count` columns is in the basis.
+bool master_took_last(const master_lp& lp, std::size_t count);
+
 // Drops the patterns out of the basis that cost more than `above` over
 // their weight (their reduced cost): the LP's optimum stays as it is. The
 // exchanges stay.

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Sums of values: 128 bits for integers, so that no sum of an instance's
-// overflows; doubles for the pricing. Loads are summed in 128 bits.
+// Sums of values and of loads: 128 bits for integers, so that no sum of
+// an instance's overflows and the certificate's bound is exact; doubles
+// for the pricing, whose bound need only be as exact as its values.
 template <typename V>
 using wide = typename std::conditional<std::is_integral<V>::value, __int128, double>::type;
 
@@ -58,7 +59,7 @@ template <typename V> struct search {
     // values summed before k; in two, those of the sum of both resources'
     // loads, each a share of its capacity, the values summed, and each
     // resource's most value per unit of load from k on.
-    std::vector<__int128> load_before;
+    std::vector<wide<V>> load_before;
     std::vector<wide<V>> value_before;
     std::vector<long double> share_before, value_before_2, most_per_unit[2];
     V above;     // only sets of more value are sought (the lowest value for all)
@@ -124,7 +125,7 @@ template <typename V> void order_pieces(search<V>& k) {
         k.load_before.assign(n + 1, 0);
         k.value_before.assign(n + 1, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            k.load_before[j + 1] = k.load_before[j] + k.pieces[j].w[r];
+            k.load_before[j + 1] = k.load_before[j] + static_cast<wide<V>>(k.pieces[j].w[r]);
             k.value_before[j + 1] = k.value_before[j] + k.pieces[j].v;
         }
         return;
@@ -160,7 +161,7 @@ constexpr std::size_t no_hint = static_cast<std::size_t>(-1);
 // down in integers.
 template <typename V>
 wide<V> reach_one(const search<V>& k, std::size_t j, std::int64_t room, std::size_t& hint) {
-    const __int128 limit = k.load_before[j] + room;
+    const wide<V> limit = k.load_before[j] + static_cast<wide<V>>(room);
     std::size_t last = hint;
     if (last == no_hint || last < j) {
         last = static_cast<std::size_t>(
@@ -175,11 +176,11 @@ wide<V> reach_one(const search<V>& k, std::size_t j, std::int64_t room, std::siz
     wide<V> total = k.value_before[last] - k.value_before[j];
     if (last < k.pieces.size()) {
         const piece<V>& p = k.pieces[last];
-        const __int128 rest = limit - k.load_before[last];
+        const wide<V> rest = limit - k.load_before[last];
         if constexpr (std::is_integral<V>::value)
             total += static_cast<__int128>(p.v) * rest / p.w[k.r];
         else
-            total += p.v * static_cast<double>(rest) / static_cast<double>(p.w[k.r]);
+            total += p.v * rest / static_cast<double>(p.w[k.r]);
     }
     return total;
 }
@@ -381,7 +382,8 @@ template <typename V> bool run_search(search<V>& k, double most_states, std::siz
             candidates_two(k, j);
         else
             candidates_one(k, j);
-        for (state<V>& c : k.next) found(k, c, j);
+        for (state<V>& c : k.next)
+            if (c.took) found(k, c, j);
         k.states.clear();
         std::size_t hint = no_hint;
         for (state<V>& c : k.next) {
