@@ -73,10 +73,10 @@ template <typename V> struct knapsack_answer {
 // microseconds, it runs before any search: its cost is known, and it
 // finds the others at no cost.
 constexpr double quick_steps = 1e4;
-// A state of the search costs about as much as this many steps of the
-// programme (about 20 ns against 1); a search cut short is run again with
-// this many times its states.
-constexpr double steps_per_state = 20, states_after_cut = 8;
+// A state of the search's budget costs about as much as this many steps
+// of the programme (about 20 ns against 0.4: bench/knapsack_bench); a
+// search cut short is run again with this many times its states.
+constexpr double steps_per_state = 50, states_after_cut = 8;
 
 // Exactly where the budget allows: by the exact programme where it is
 // quick, else by the search of states within the budget's states, else by

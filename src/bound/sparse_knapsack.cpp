@@ -40,9 +40,12 @@ struct trail_step {
     std::uint32_t from, piece;
 };
 
-// A state in two resources costs about this many more in one, as its
-// candidates are sorted and swept with a tree.
-constexpr double two_state_cost = 4;
+// A candidate in two resources costs about this many states in one, as
+// the candidates are sorted and swept with a tree: about 9 ns a state in
+// one resource and 30 ns a state at a count of four in two
+// (bench/knapsack_bench), so that at six a state of the budget is about
+// 20 ns in either.
+constexpr double two_state_cost = 6;
 
 // The trails are compacted when they pass this many and four times the
 // states: only those of live states and of the sets kept are reached.

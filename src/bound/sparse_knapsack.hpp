@@ -16,8 +16,9 @@
 
 #include "bound/knapsack.hpp"
 
-// The states a search went through, each about twenty nanoseconds (a
-// state in two resources counts as several): the budget's unit.
+// The states a search went through, each at most about twenty
+// nanoseconds (a state in two resources counts as several): the budget's
+// unit.
 template <typename V> struct sparse_answer {
     V value = 0; // the best set found
     V bound = 0; // at least the best value of any set that fits; value where exact
