@@ -47,6 +47,11 @@ struct trail_step {
 // 20 ns in either.
 constexpr double two_state_cost = 6;
 
+// The most states alive at once, about 32 MB of them and twice that of
+// candidates: past them the search stops, its bound the states', so that
+// its memory stays within reach whatever its budget of time.
+constexpr std::size_t most_live_states = std::size_t{1} << 20;
+
 // The trails are compacted when they pass this many and four times the
 // states: only those of live states and of the sets kept are reached.
 constexpr std::size_t trails_compacted = std::size_t{1} << 20;
@@ -376,7 +381,7 @@ template <typename V> bool run_search(search<V>& k, double most_states, std::siz
     k.states.push_back({{0, 0}, 0, 0, false});
     for (std::size_t j = 0; j < k.pieces.size(); ++j) {
         if (k.states.empty()) return true;
-        if (k.spent >= most_states) {
+        if (k.spent >= most_states || k.states.size() > most_live_states) {
             open = j;
             return false;
         }
