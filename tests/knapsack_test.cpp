@@ -243,4 +243,29 @@ TEST(sparse_knapsack, exact_with_enough_states_and_a_bound_when_cut_short) {
     EXPECT_GT(cut_short_above, 0);
 }
 
+// A state that another of less load outweighs by only one unit of value
+// is not dominated: the best set here is the larger item alone, one more
+// than the smaller, at twice its load.
+TEST(sparse_knapsack, a_set_of_more_load_and_just_more_value_is_kept) {
+    const struct {
+        const char* what;
+        std::vector<shape> shapes;
+        bin_type bin;
+    } cases[] = {
+        {"one resource", {{1, 0, 1}, {2, 0, 1}}, {2, 0}},
+        {"two resources", {{1, 1, 1}, {2, 2, 1}}, {2, 2}},
+    };
+    const std::vector<std::int64_t> value{10, 11};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sparse_answer<std::int64_t> whole = sparse_knapsack(c.shapes, value, c.bin, 1e6);
+        EXPECT_TRUE(whole.exact);
+        EXPECT_EQ(whole.value, 11);
+        const sparse_answer<double> p =
+            sparse_knapsack(c.shapes, std::vector<double>{10, 11}, c.bin, 1e6, 0);
+        EXPECT_EQ(p.value, 11);
+        EXPECT_EQ(p.taken, (std::vector<std::int64_t>{0, 1}));
+    }
+}
+
 } // namespace
