@@ -69,6 +69,16 @@ template <typename V> struct knapsack_answer {
     std::vector<std::int64_t> taken;
 };
 
+// Whether the knapsack is in two resources: a shape of some value that
+// demands both. There the search's states grow with both loads, and the
+// programme, where its cost is no more than the search's budget, runs
+// first.
+template <typename V> bool in_two(const std::vector<shape>& shapes, const std::vector<V>& value) {
+    for (std::size_t s = 0; s < shapes.size(); ++s)
+        if (value[s] > 0 && shapes[s].d1 > 0 && shapes[s].d2 > 0) return true;
+    return false;
+}
+
 // Where the exact programme costs less than this many steps, about ten
 // microseconds, it runs before any search: its cost is known, and it
 // finds the others at no cost.
@@ -90,7 +100,8 @@ knapsack_answer<V> exact_or_bounded(const std::vector<shape>& shapes, const std:
                                     const loads_ask<V>& exact, knapsack_room* room) {
     knapsack_answer<V> a;
     a.exact = true;
-    const double quick = std::min(quick_steps, budget.exact_steps);
+    const double quick = std::min(
+        in_two(shapes, value) ? budget.states * steps_per_state : quick_steps, budget.exact_steps);
     if (by_loads_fits(shapes, value, bin, quick)) {
         a.value = a.bound = knapsack_by_loads(shapes, value, bin, exact, room, a.taken);
         return a;
