@@ -16,6 +16,7 @@
 #include "bound/pattern_groups.hpp"
 #include "decode/first_fit.hpp"
 #include "instance_text.hpp"
+#include "picker.hpp"
 
 namespace {
 
@@ -214,10 +215,7 @@ TEST(bound, never_above_the_optimum_of_random_small_instances) {
     // Up to 4 bins and 8 items: equal and different capacities, zero ones,
     // demands small, large, correlated, anti-correlated, about half of both
     // capacities, and some negative.
-    std::mt19937_64 random(19);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(19)};
     std::int64_t decided[bound_kinds] = {};
     int feasible = 0, refuted = 0, unfit = 0;
     for (int k = 0; k < 4000; ++k) {
@@ -443,10 +441,7 @@ TEST(bound, certify_at_any_budget_gives_a_certificate_that_the_plain_check_accep
         {"ten states, a very coarse bound", {10, 0, 20}, false},
         {"enough to end", {1e7, 3e8, 3e7}, true},
     };
-    std::mt19937_64 random(53);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(53)};
     for (const budget_case& bc : cases) {
         SCOPED_TRACE(bc.what);
         int above_best = 0, lowered = 0;
@@ -500,10 +495,7 @@ TEST(bound, the_pattern_bound_certified_and_never_above_the_optimum) {
     // Up to 4 bins and 10 items of non-negative demands, equal bins and
     // different ones; the bound's certificate checked by trying every set
     // of items in every bin.
-    std::mt19937_64 random(23);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(23)};
     int feasible = 0, reached = 0, above_others = 0, infeasible_proved = 0, nothing_to_weigh = 0;
     int counted_equal = 0, reached_equal = 0, counted_unequal = 0, reached_unequal = 0,
         above_without = 0, hurried_found = 0;
@@ -609,10 +601,7 @@ TEST(bound, the_pattern_bound_where_the_capacities_are_large) {
     // loads one by one: branch and bound prices, or a programme in coarser units. The certificates
     // must hold, the bound never pass the optimum, and, with a packing known, reach it as often as
     // at the small scale.
-    std::mt19937_64 random(41);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(41)};
     struct scale_case {
         const char* what;
         std::int64_t factor[2]; // per resource
@@ -753,13 +742,12 @@ TEST(bound, the_generation_goes_on_past_a_pricing_cut_short) {
     // must search again with more, and end as it ends with the usual
     // budget: where no pattern cuts (the LP solved) or where the weights
     // prove the LP's value rounded up, with the same bound.
-    std::mt19937_64 random(11);
+    picker pick{std::mt19937_64(11)};
     const std::int64_t c = 1000000;
     std::vector<std::int64_t> cap[2], dem[2];
     for (int s = 0; s < 40; ++s) {
-        const std::int64_t d = c / 7 + static_cast<std::int64_t>(random() % (2 * c / 3 - c / 7));
-        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
-            dem[0].push_back(d), dem[1].push_back(0);
+        const std::int64_t d = pick(c / 7, 2 * c / 3 - 1);
+        for (std::int64_t n = pick(1, 4); n > 0; --n) dem[0].push_back(d), dem[1].push_back(0);
     }
     for (std::size_t i = 0; i < dem[0].size(); ++i) cap[0].push_back(c), cap[1].push_back(0);
     pattern_groups g;

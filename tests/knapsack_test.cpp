@@ -14,6 +14,7 @@
 
 #include "bound/knapsack.hpp"
 #include "bound/sparse_knapsack.hpp"
+#include "picker.hpp"
 
 namespace {
 
@@ -84,10 +85,7 @@ TEST(knapsack, every_way_finds_a_set_that_fits_and_bounds_the_optimum) {
          {0, 0, 3000},
          false},
     };
-    std::mt19937_64 random(47);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(47)};
     knapsack_room room;
     for (const way_case& wc : cases) {
         SCOPED_TRACE(wc.what);
@@ -181,10 +179,7 @@ set_sum sum_of(const std::vector<shape>& shapes, const std::vector<std::int64_t>
 // the value given, the bound is never below the optimum, and with enough
 // states both are the optimum; the pricing's sets all pass `above`.
 TEST(sparse_knapsack, exact_with_enough_states_and_a_bound_when_cut_short) {
-    std::mt19937_64 random(91);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(91)};
     const double budgets[] = {0, 1, 3, 1e9};
     int cut_short_above = 0;
     for (int k = 0; k < 600; ++k) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bound/pattern_lp.hpp"
+#include "picker.hpp"
 
 namespace {
 
@@ -93,10 +94,7 @@ TEST(pattern_lp, exchanges_keep_the_value_and_order_the_weights) {
     // may lower the value, never below the whole LP's. Ties among the
     // duals are common here, so that without the exchanges CLP returns
     // weights out of order now and then.
-    std::mt19937_64 random(7);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(hi - lo + 1));
-    };
+    picker pick{std::mt19937_64(7)};
     int out_of_order_without = 0, lowered = 0;
     for (int k = 0; k < 200; ++k) {
         std::vector<std::int64_t> sizes, counts;

@@ -17,14 +17,14 @@ struct bin_type {
     std::int64_t c1, c2;
 };
 
-// The most sets that a dynamic programme gives beside the best: a few more
-// columns a round cut the rounds of the generation, more crowd its LP.
+// The most sets that the pricing gives beside the best: a few more columns
+// a round cut the rounds of the generation, more crowd its LP.
 constexpr std::size_t max_others = 3;
 
 // The work one knapsack may take: the states of its search
-// (bound/sparse_knapsack.hpp), each about ten nanoseconds, and the steps
-// of a dynamic programme over the loads, cells times pieces, each about a
-// nanosecond.
+// (bound/sparse_knapsack.hpp), each at most about twenty nanoseconds, and
+// the steps of a dynamic programme over the loads, cells times pieces,
+// each under a nanosecond (bench/knapsack_bench).
 struct knapsack_budget {
     double states;      // the most states of the search; 0: the bound of the empty set alone
     double exact_steps; // the most steps of the exact programme
@@ -54,8 +54,8 @@ struct priced_sets {
 // The pricing entry: a set of the most value found within the budget, with
 // up to max_others more of value above `above`. Only sets above `above`
 // are sought: where there are none, the bound may be `above` itself.
-// Cut short, the bound is the smaller of the search's and a coarse
-// programme's.
+// Cut short, the bound is the search's, or the smaller of it and a coarse
+// programme's where the budget gives that steps.
 priced_sets price_knapsack(const std::vector<shape>& shapes, const std::vector<double>& value,
                            const bin_type& bin, const knapsack_budget& budget, double above,
                            knapsack_room& room);
@@ -68,8 +68,9 @@ struct knapsack_bound {
 };
 
 // Exact where the exact programme fits in the budget's steps or the
-// search ends within its states; otherwise the smaller of the search's
-// bound and a coarse programme's.
+// search ends within its states; otherwise the search's bound, or the
+// smaller of it and a coarse programme's where the budget gives that
+// steps.
 knapsack_bound knapsack_upper_bound(const std::vector<shape>& shapes,
                                     const std::vector<std::int64_t>& value, const bin_type& bin,
                                     const knapsack_budget& budget);
