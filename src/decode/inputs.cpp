@@ -23,6 +23,15 @@ std::string display_name(const std::string& path) {
     return path == "-" ? "standard input" : shown_name(path);
 }
 
+// The operand opened, its name as messages show it in name; -1 where it
+// cannot be, with the message in error.
+int open_named(const std::string& path, std::string& name, std::string& error) {
+    name = display_name(path);
+    const int fd = open_input(path);
+    if (fd < 0) error = name + ": " + std::strerror(errno);
+    return fd;
+}
+
 // The text after the last item, which the instance reader leaves unread:
 // its line and its first bytes, up to the line's end or what a message
 // shows, with "..." after them when the line goes on.
@@ -64,12 +73,8 @@ std::string skipped_note(const solver_answer& a) {
 } // namespace
 
 bool read_instance_input(decode_input& in, const std::string resources[2], std::string& error) {
-    in.instance_name = display_name(in.instance_path);
-    const int fd = open_input(in.instance_path);
-    if (fd < 0) {
-        error = in.instance_name + ": " + std::strerror(errno);
-        return false;
-    }
+    const int fd = open_named(in.instance_path, in.instance_name, error);
+    if (fd < 0) return false;
     byte_source src;
     source_from_fd(src, fd);
     if (!resources[0].empty()) {
@@ -105,12 +110,8 @@ void report_instance_warnings(const decode_input& in, report& rep) {
 }
 
 bool read_answer_input(decode_input& in, std::string& error) {
-    in.answer_name = display_name(in.answer_path);
-    const int fd = open_input(in.answer_path);
-    if (fd < 0) {
-        error = in.answer_name + ": " + std::strerror(errno);
-        return false;
-    }
+    const int fd = open_named(in.answer_path, in.answer_name, error);
+    if (fd < 0) return false;
     byte_source src;
     source_from_fd(src, fd);
     in.answer_read = read_answer(src, in.variables, in.answer, in.answer_error);
